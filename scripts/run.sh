@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Sets everything up, builds key-converter and opens its window.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/setup.sh
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
+cmake --build build --target key-converter -j"$(nproc)"
+exec build/src/window/key-converter

@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Installs what building and running key-converter needs on Debian 12, and,
+# with --tests, what its tests need too. Installs only what is missing, so it
+# is cheap to run again.
+set -euo pipefail
+
+packages=(
+    g++ cmake make pkg-config
+    qt6-base-dev qt6-qpa-plugins libgl-dev libxcb1-dev
+    fonts-wqy-microhei
+)
+if [[ "${1:-}" == --tests ]]; then
+    packages+=(
+        googletest libgtest-dev
+        xvfb xdotool xclip x11-utils libx11-dev
+        clang-tidy cppcheck clang-format
+        desktop-file-utils appstream dpkg-dev file
+    )
+fi
+
+missing=()
+for package in "${packages[@]}"; do
+    status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)
+    [[ "$status" == "install ok installed" ]] || missing+=("$package")
+done
+[[ ${#missing[@]} -eq 0 ]] && exit 0
+
+sudo=()
+[[ $(id -u) -eq 0 ]] || sudo=(sudo)
+echo "Installing: ${missing[*]}"
+"${sudo[@]}" apt-get update -qq
+"${sudo[@]}" env DEBIAN_FRONTEND=noninteractive \
+    apt-get install -y -qq --no-install-recommends "${missing[@]}"

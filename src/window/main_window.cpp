@@ -1,0 +1,174 @@
+#include "main_window.h"
+
+#include "key_names.h"
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QShortcut>
+
+#include <algorithm>
+
+namespace {
+
+QString toQString(std::string_view text)
+{
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// Keyboard access and screen-reader names; the captions themselves stay bare.
+struct ButtonAccess
+{
+    std::string_view caption;
+    int key;
+    const char *keyName;
+    const char *accessibleName;
+};
+
+constexpr std::array<ButtonAccess, 11> buttonAccess = {{
+    {"C", Qt::Key_C, "C", "音名 C"},
+    {"D", Qt::Key_D, "D", "音名 D"},
+    {"E", Qt::Key_E, "E", "音名 E"},
+    {"F", Qt::Key_F, "F", "音名 F"},
+    {"G", Qt::Key_G, "G", "音名 G"},
+    {"A", Qt::Key_A, "A", "音名 A"},
+    {"B", Qt::Key_B, "B", "音名 B"},
+    {"^_^", Qt::Key_AsciiCircum, "^", "笑脸"},
+    {"转成大调", Qt::Key_Up, "上方向键", "转成大调"},
+    {"转成小调", Qt::Key_Down, "下方向键", "转成小调"},
+    {"转换", Qt::Key_Return, "回车键", "转换"},
+}};
+
+const ButtonAccess &accessFor(std::string_view caption)
+{
+    return *std::find_if(buttonAccess.begin(), buttonAccess.end(),
+                         [caption](const ButtonAccess &a) { return a.caption == caption; });
+}
+
+bool isButtonKey(const QKeyEvent *event)
+{
+    const Qt::KeyboardModifiers others =
+        event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
+    if (others != Qt::NoModifier)
+        return false;
+    return event->key() == Qt::Key_Enter ||
+           std::any_of(buttonAccess.begin(), buttonAccess.end(),
+                       [event](const ButtonAccess &a) { return a.key == event->key(); });
+}
+
+} // namespace
+
+MainWindow::MainWindow(QWidget *parent)
+    : QWidget(parent)
+    , operations{
+          [this] { return contentVar.toStdString(); },
+          [this](const std::string &text) { setDisplayText(QString::fromStdString(text)); },
+          [this](const std::string &title, const std::string &message) {
+              showError(QString::fromStdString(title), QString::fromStdString(message));
+          },
+      }
+{
+    setFixedSize(270, 300); // fixed minimum and maximum: the window cannot be resized
+    move(200, 100);
+    setWindowTitle(QStringLiteral("大小调转换器"));
+
+    // A white panel: bound to the display text, but white on white so that the
+    // text never shows. It asks for 60 average characters by 10 lines of its
+    // font, stacked against the top edge and centred, never wider than the window.
+    l = new QLabel(this);
+    QPalette backdrop = l->palette();
+    backdrop.setColor(QPalette::Window, Qt::white);
+    backdrop.setColor(QPalette::WindowText, Qt::white);
+    l->setPalette(backdrop);
+    l->setAutoFillBackground(true);
+    l->setAlignment(Qt::AlignCenter);
+    l->setFont(QFont(QStringLiteral("Arial"), 12));
+    const QFontMetrics backdropMetrics = l->fontMetrics();
+    const int backdropWidth = std::min(60 * backdropMetrics.averageCharWidth(), width());
+    l->setGeometry((width() - backdropWidth) / 2, 0, backdropWidth,
+                   10 * backdropMetrics.lineSpacing());
+    connect(this, &MainWindow::displayTextChanged, l, &QLabel::setText);
+
+    contentEntry = new QLineEdit(this);
+    contentEntry->setReadOnly(true);
+    contentEntry->setGeometry(10, 10, 250, 20);
+    contentEntry->setAccessibleName(QStringLiteral("调名显示"));
+    contentEntry->installEventFilter(this);
+    connect(this, &MainWindow::displayTextChanged, contentEntry, [this](const QString &text) {
+        contentEntry->setText(text);
+        // The display keeps the bare letter; the tooltip spells the key out.
+        const QString spelled = QString::fromStdString(keyconv::fullKeyName(text.toStdString()));
+        contentEntry->setToolTip(spelled);
+        contentEntry->setAccessibleDescription(spelled);
+    });
+
+    btnCompute = addButton(keyconv::convertCaption, QRect(200, 200, 50, 30));
+    auto *enter = new QShortcut(QKeySequence(Qt::Key_Enter), btnCompute);
+    connect(enter, &QShortcut::activated, btnCompute, [this] { btnCompute->animateClick(); });
+
+    for (int i = 0; i < static_cast<int>(keyconv::operator_.size()); ++i) {
+        const int row = i / 2;
+        const int column = i % 2;
+        addButton(keyconv::operator_[i], QRect(20 + 70 * column, 80 + 50 * row, 50, 20));
+    }
+    for (int i = 0; i < static_cast<int>(keyconv::operators.size()); ++i) {
+        addButton(keyconv::operators[i], QRect(200, 100 + 30 * i, 50, 30));
+    }
+
+    // Creation order puts the convert button first; Tab walks the window the
+    // way it reads instead: display, keypad, modes, convert.
+    QWidget *previous = contentEntry;
+    for (QPushButton *btn : findChildren<QPushButton *>(Qt::FindDirectChildrenOnly)) {
+        if (btn != btnCompute) {
+            setTabOrder(previous, btn);
+            previous = btn;
+        }
+    }
+    setTabOrder(previous, btnCompute);
+}
+
+QPushButton *MainWindow::addButton(std::string_view caption, const QRect &geometry)
+{
+    const QString text = toQString(caption);
+    auto *btn = new QPushButton(text, this);
+    btn->setGeometry(geometry);
+    const ButtonAccess &access = accessFor(caption);
+    btn->setShortcut(QKeySequence(access.key));
+    btn->setToolTip(QStringLiteral("快捷键：") + QString::fromUtf8(access.keyName));
+    btn->setAccessibleName(QString::fromUtf8(access.accessibleName));
+    // Each button hands over its own caption, captured here per button.
+    connect(btn, &QPushButton::clicked, this, [this, text] { press(text); });
+    return btn;
+}
+
+void MainWindow::press(const QString &caption)
+{
+    keyconv::buttonClick(caption.toStdString(), operations);
+}
+
+void MainWindow::setDisplayText(const QString &text)
+{
+    contentVar = text;
+    emit displayTextChanged(contentVar);
+}
+
+void MainWindow::showError(const QString &title, const QString &message)
+{
+    QMessageBox box(QMessageBox::Critical, title, message, QMessageBox::NoButton, this);
+    box.addButton(QStringLiteral("确定"), QMessageBox::AcceptRole);
+    box.exec();
+}
+
+bool MainWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    // A read-only line edit still claims plain letter keys and Return before
+    // shortcuts see them; let the buttons' keys through while it has focus.
+    if (watched == contentEntry && event->type() == QEvent::ShortcutOverride &&
+        isButtonKey(static_cast<QKeyEvent *>(event))) {
+        event->ignore();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "button_handler.h"
+
+#include <QWidget>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+// The converter's one window: a read-only display of the display text, a
+// white backdrop band, the keypad, the two mode buttons and the convert button,
+// each at a fixed place in a fixed 270x300 window.
+class MainWindow : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit MainWindow(QWidget *parent = nullptr);
+
+    QString displayText() const { return contentVar; }
+
+    // Hands a caption to the handler exactly as the button bearing it does.
+    void press(const QString &caption);
+
+signals:
+    // The display text was written (also when it kept its value).
+    void displayTextChanged(const QString &text);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void setDisplayText(const QString &text);
+    void showError(const QString &title, const QString &message);
+    QPushButton *addButton(std::string_view caption, const QRect &geometry);
+
+    QString contentVar;
+    keyconv::DisplayOperations operations;
+    QLabel *l = nullptr;
+    QLineEdit *contentEntry = nullptr;
+    QPushButton *btnCompute = nullptr;
+};

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QList>
+#include <QMessageBox>
+#include <QObject>
+
+#include <functional>
+
+// Meets every modal dialog the application shows: records what it looked
+// like, runs an optional check while it is open, then dismisses it as a user
+// would. A dialog nobody expected is recorded and closed too, so a test fails
+// on it instead of hanging in its event loop.
+class DialogWatcher : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum class Dismiss { ClickButton, PressReturn, PressEscape };
+
+    struct Seen
+    {
+        QString title;
+        QString text;
+        QMessageBox::Icon icon = QMessageBox::NoIcon;
+        bool isMessageBox = false;
+        bool modal = false;
+        QWidget *parent = nullptr;
+        QStringList buttons;
+    };
+
+    explicit DialogWatcher(QObject *parent = nullptr);
+    ~DialogWatcher() override;
+
+    void setDismiss(Dismiss how) { dismiss = how; }
+    // Runs while each dialog is open, before it is dismissed.
+    void setWhileOpen(std::function<void()> check) { whileOpen = std::move(check); }
+
+    // The dialogs met since the last call.
+    QList<Seen> take();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void handleActiveModal(int triesLeft);
+
+    Dismiss dismiss = Dismiss::ClickButton;
+    std::function<void()> whileOpen;
+    QList<Seen> seen;
+    bool pending = false;
+};

@@ -1,0 +1,145 @@
+# Shared by the end-to-end scripts: a private Xvfb, the program on it, and
+# the ways a person works it (pointer clicks, keys, selecting the display).
+# Source it; needs KEY_CONVERTER (the executable) and X_CLOSE_WINDOW.
+
+set -euo pipefail
+
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+start_xvfb() {
+    # A desktop session provides a private runtime directory; so does this one.
+    XDG_RUNTIME_DIR=$(mktemp -d)
+    export XDG_RUNTIME_DIR
+    local fdfile
+    fdfile=$(mktemp)
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$fdfile" 2>/dev/null &
+    XVFB_PID=$!
+    for _ in $(seq 100); do
+        [[ -s "$fdfile" ]] && break
+        sleep 0.05
+    done
+    [[ -s "$fdfile" ]] || fail "Xvfb did not start"
+    export DISPLAY=":$(head -n1 "$fdfile")"
+    rm -f "$fdfile"
+}
+
+APP_PID=""
+cleanup() {
+    [[ -n "$APP_PID" ]] && kill "$APP_PID" 2>/dev/null || true
+    [[ -n "${XVFB_PID:-}" ]] && kill "$XVFB_PID" 2>/dev/null || true
+    [[ -n "${XDG_RUNTIME_DIR:-}" ]] && rm -rf "$XDG_RUNTIME_DIR" || true
+}
+trap cleanup EXIT
+
+# Echoes the visible window of the program whose title is exactly $1
+# (compared here: xdotool's own matching is byte-wise regex, unreliable for Chinese).
+window_named() {
+    local id
+    for id in $(xdotool search --onlyvisible --pid "$APP_PID" 2>/dev/null); do
+        if [[ "$(xdotool getwindowname "$id" 2>/dev/null)" == "$1" ]]; then
+            echo "$id"
+            return 0
+        fi
+    done
+    return 1
+}
+
+# Starts the program and waits for its window; sets WINDOW.
+start_app() {
+    APP_STDERR=$(mktemp)
+    "$KEY_CONVERTER" 2>"$APP_STDERR" &
+    APP_PID=$!
+    WINDOW=""
+    for _ in $(seq 200); do
+        WINDOW=$(window_named '大小调转换器' || true)
+        [[ -n "$WINDOW" ]] && break
+        kill -0 "$APP_PID" 2>/dev/null || fail "key-converter exited at start: $(cat "$APP_STDERR")"
+        sleep 0.05
+    done
+    [[ -n "$WINDOW" ]] || fail "no window titled 大小调转换器 appeared"
+    sleep 0.3 # let the first paint land
+}
+
+# Closes the window as a window manager's close control does; sets APP_STATUS.
+close_app() {
+    "$X_CLOSE_WINDOW" "$WINDOW"
+    APP_STATUS=0
+    wait "$APP_PID" || APP_STATUS=$?
+    APP_PID=""
+}
+
+# Pointer click at the centre of a rectangle given in window coordinates.
+click_rect() {
+    local x=$1 y=$2 w=$3 h=$4
+    xdotool mousemove $((200 + x + w / 2)) $((100 + y + h / 2)) click 1
+    sleep 0.15 # beyond the double-click distance in time too
+}
+
+declare -A RECT=(
+    [转换]="200 200 50 30"
+    [C]="20 80 50 20" [D]="90 80 50 20"
+    [E]="20 130 50 20" [F]="90 130 50 20"
+    [G]="20 180 50 20" [A]="90 180 50 20"
+    [B]="20 230 50 20" [^_^]="90 230 50 20"
+    [转成大调]="200 100 50 30" [转成小调]="200 130 50 30"
+)
+
+press() {
+    local caption
+    for caption in "$@"; do
+        # shellcheck disable=SC2086
+        click_rect ${RECT[$caption]}
+    done
+}
+
+# Reads the display as a person could: select all of it with a triple click
+# and read the X primary selection.
+display_text() {
+    printf '' | xclip -selection primary -i >/dev/null 2>&1
+    xdotool mousemove $((200 + 135)) $((100 + 20)) click --repeat 3 --delay 40 1
+    sleep 0.2
+    xclip -selection primary -o 2>/dev/null || true
+    xdotool mousemove 5 5
+    sleep 0.5 # clear the triple-click window before the next click
+}
+
+expect_display() {
+    local expected=$1 what=$2 shown
+    shown=$(display_text)
+    [[ "$shown" == "$expected" ]] || fail "$what: display shows '$shown', expected '$expected'"
+    echo "ok - $what: '$shown'"
+}
+
+# Waits for the error dialog; sets DIALOG.
+expect_dialog() {
+    local what=$1
+    DIALOG=""
+    for _ in $(seq 60); do
+        DIALOG=$(window_named '错误' || true)
+        [[ -n "$DIALOG" ]] && break
+        sleep 0.05
+    done
+    [[ -n "$DIALOG" ]] || fail "$what: no error dialog"
+    echo "ok - $what: error dialog shown"
+}
+
+expect_no_dialog() {
+    local what=$1
+    sleep 0.2
+    if window_named '错误' >/dev/null; then
+        fail "$what: unexpected error dialog"
+    fi
+}
+
+dismiss_dialog() {
+    xdotool windowfocus --sync "$DIALOG" 2>/dev/null || true
+    xdotool key Return
+    for _ in $(seq 60); do
+        window_named '错误' >/dev/null || return 0
+        sleep 0.05
+    done
+    fail "the error dialog did not close on Return"
+}

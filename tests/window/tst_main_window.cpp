@@ -1,0 +1,629 @@
+#include "dialog_watcher.h"
+#include "main_window.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QStyleOptionButton>
+#include <QTest>
+
+namespace {
+
+const QString toMajor = QStringLiteral("转成大调");
+const QString toMinor = QStringLiteral("转成小调");
+const QString convert = QStringLiteral("转换");
+const QString smiley = QStringLiteral("^_^");
+const QString longestText = QStringLiteral("^_^开心转成小调");
+
+// Dark enough to be glyph ink on a light button or field.
+bool isInk(QRgb pixel)
+{
+    return qGray(pixel) < 110;
+}
+
+} // namespace
+
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void startsEmptyFixedAndTitled();
+    void eachButtonHandsOverItsOwnCaption_data();
+    void eachButtonHandsOverItsOwnCaption();
+    void runsOneConversionEndToEnd();
+    void refusesASecondModeWithTheErrorDialog_data();
+    void refusesASecondModeWithTheErrorDialog();
+    void placesEveryWidgetAtItsRectangle_data();
+    void placesEveryWidgetAtItsRectangle();
+    void stacksTheBackdropBelowEverything();
+    void displayIsReadOnly();
+    void displayShowsTheLongestTextWhole();
+    void backdropIsAWhiteBandThatNeverShowsText();
+    void everyCaptionFitsItsButton();
+
+    void keysPressTheirButtons_data();
+    void keysPressTheirButtons();
+    void keysWorkWhereverFocusIs_data();
+    void keysWorkWhereverFocusIs();
+    void keyboardRefusalIsDismissedByKey_data();
+    void keyboardRefusalIsDismissedByKey();
+    void tooltipsNameTheKeys_data();
+    void tooltipsNameTheKeys();
+    void screenReadersHearChineseNamesInReadingOrder();
+    void displayTooltipSpellsTheFullKey_data();
+    void displayTooltipSpellsTheFullKey();
+
+private:
+    QPushButton *button(const QString &caption) const;
+    void click(const QString &caption);
+    void clickAll(const QStringList &captions);
+    QLineEdit *display() const { return window->findChild<QLineEdit *>(); }
+    QLabel *backdrop() const { return window->findChild<QLabel *>(); }
+
+    std::unique_ptr<MainWindow> window;
+    std::unique_ptr<DialogWatcher> dialogs;
+};
+
+void TestMainWindow::init()
+{
+    dialogs = std::make_unique<DialogWatcher>();
+    window = std::make_unique<MainWindow>();
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+}
+
+void TestMainWindow::cleanup()
+{
+    window.reset();
+    const auto unexpected = dialogs->take();
+    dialogs.reset();
+    QVERIFY2(unexpected.isEmpty(),
+             qPrintable(QStringLiteral("unexpected dialog: ") + unexpected.value(0).title + u' ' +
+                        unexpected.value(0).text));
+}
+
+QPushButton *TestMainWindow::button(const QString &caption) const
+{
+    QPushButton *found = nullptr;
+    for (QPushButton *candidate : window->findChildren<QPushButton *>()) {
+        if (candidate->text() == caption) {
+            if (found)
+                qFatal("two buttons are captioned %s", qPrintable(caption));
+            found = candidate;
+        }
+    }
+    if (!found)
+        qFatal("no button is captioned %s", qPrintable(caption));
+    return found;
+}
+
+// Clicks through the window system at the button's place, as a pointer does,
+// so that a covered button or a window blocked by a dialog takes no click.
+void TestMainWindow::click(const QString &caption)
+{
+    QPushButton *target = button(caption);
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {},
+                      target->mapTo(window.get(), target->rect().center()));
+}
+
+void TestMainWindow::clickAll(const QStringList &captions)
+{
+    for (const QString &caption : captions)
+        click(caption);
+}
+
+void TestMainWindow::startsEmptyFixedAndTitled()
+{
+    QCOMPARE(display()->text(), QString());
+    QCOMPARE(window->displayText(), QString());
+    QCOMPARE(window->windowTitle(), QStringLiteral("大小调转换器"));
+    QCOMPARE(window->size(), QSize(270, 300));
+    QCOMPARE(window->minimumSize(), QSize(270, 300));
+    QCOMPARE(window->maximumSize(), QSize(270, 300));
+    QCOMPARE(window->pos(), QPoint(200, 100));
+
+    // Converting nothing changes nothing and raises no dialog.
+    click(convert);
+    QCOMPARE(display()->text(), QString());
+}
+
+void TestMainWindow::eachButtonHandsOverItsOwnCaption_data()
+{
+    QTest::addColumn<QStringList>("before");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("shown");
+
+    for (const char *note : {"C", "D", "E", "F", "G", "A", "B"}) {
+        const QString letter = QString::fromLatin1(note);
+        QTest::newRow(note) << QStringList{} << letter << letter;
+    }
+    QTest::newRow("smiley") << QStringList{} << smiley << QStringLiteral("^_^开心");
+    QTest::newRow("to major") << QStringList{QStringLiteral("D")} << toMajor
+                              << QStringLiteral("D转成大调");
+    QTest::newRow("to minor") << QStringList{QStringLiteral("D")} << toMinor
+                              << QStringLiteral("D转成小调");
+    QTest::newRow("convert") << QStringList{QStringLiteral("F"), toMajor} << convert
+                             << QStringLiteral("A大调");
+}
+
+void TestMainWindow::eachButtonHandsOverItsOwnCaption()
+{
+    QFETCH(QStringList, before);
+    QFETCH(QString, caption);
+    QFETCH(QString, shown);
+
+    clickAll(before);
+    QSignalSpy writes(window.get(), &MainWindow::displayTextChanged);
+    click(caption);
+    QCOMPARE(writes.size(), 1);
+    QCOMPARE(display()->text(), shown);
+    QCOMPARE(window->displayText(), shown);
+    QCOMPARE(backdrop()->text(), shown);
+}
+
+void TestMainWindow::runsOneConversionEndToEnd()
+{
+    click(QStringLiteral("G"));
+    QCOMPARE(display()->text(), QStringLiteral("G"));
+    click(toMinor);
+    QCOMPARE(display()->text(), QStringLiteral("G转成小调"));
+    click(convert);
+    QCOMPARE(display()->text(), QStringLiteral("e小调"));
+    click(toMajor);
+    QCOMPARE(display()->text(), QStringLiteral("e小调转成大调"));
+    click(convert);
+    QCOMPARE(display()->text(), QStringLiteral("e小调转成大调"));
+    click(toMinor);
+    QCOMPARE(dialogs->take().size(), 1);
+    QCOMPARE(display()->text(), QStringLiteral("e小调转成大调"));
+}
+
+void TestMainWindow::refusesASecondModeWithTheErrorDialog_data()
+{
+    QTest::addColumn<QStringList>("before");
+    QTest::addColumn<QString>("refused");
+
+    QTest::newRow("request, other mode") << QStringList{QStringLiteral("C"), toMinor} << toMajor;
+    QTest::newRow("request, same mode") << QStringList{QStringLiteral("C"), toMinor} << toMinor;
+    QTest::newRow("mode alone") << QStringList{toMajor} << toMinor;
+    QTest::newRow("smiley and mode") << QStringList{smiley, toMinor} << toMajor;
+}
+
+void TestMainWindow::refusesASecondModeWithTheErrorDialog()
+{
+    QFETCH(QStringList, before);
+    QFETCH(QString, refused);
+
+    clickAll(before);
+    const QString kept = display()->text();
+    QSignalSpy writes(window.get(), &MainWindow::displayTextChanged);
+
+    // While the dialog is open the window takes no press.
+    bool windowBlocked = false;
+    dialogs->setWhileOpen([&] {
+        click(QStringLiteral("B"));
+        windowBlocked = display()->text() == kept;
+    });
+    click(refused);
+
+    const auto seen = dialogs->take();
+    QCOMPARE(seen.size(), 1);
+    const DialogWatcher::Seen &dialog = seen.first();
+    QVERIFY(dialog.isMessageBox);
+    QCOMPARE(dialog.icon, QMessageBox::Critical);
+    QCOMPARE(dialog.title, QStringLiteral("错误"));
+    QCOMPARE(dialog.text, QStringLiteral("不允许连续转调"));
+    QVERIFY(dialog.modal);
+    QCOMPARE(dialog.parent, window.get());
+    QCOMPARE(dialog.buttons.size(), 1);
+    QVERIFY(windowBlocked);
+
+    QCOMPARE(writes.size(), 0);
+    QCOMPARE(display()->text(), kept);
+
+    // The refusal leaves a request convertible.
+    if (kept == QStringLiteral("C转成小调")) {
+        click(convert);
+        QCOMPARE(display()->text(), QStringLiteral("a小调"));
+    }
+}
+
+void TestMainWindow::placesEveryWidgetAtItsRectangle_data()
+{
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QRect>("rect");
+
+    QTest::newRow("convert") << convert << QRect(200, 200, 50, 30);
+    const QStringList keypad = {
+        QStringLiteral("C"), QStringLiteral("D"), QStringLiteral("E"), QStringLiteral("F"),
+        QStringLiteral("G"), QStringLiteral("A"), QStringLiteral("B"), smiley};
+    const QList<QPoint> keypadCorners = {{20, 80},  {90, 80},  {20, 130}, {90, 130},
+                                         {20, 180}, {90, 180}, {20, 230}, {90, 230}};
+    for (int i = 0; i < keypad.size(); ++i)
+        QTest::newRow(qPrintable(keypad[i])) << keypad[i] << QRect(keypadCorners[i], QSize(50, 20));
+    QTest::newRow("to major") << toMajor << QRect(200, 100, 50, 30);
+    QTest::newRow("to minor") << toMinor << QRect(200, 130, 50, 30);
+}
+
+void TestMainWindow::placesEveryWidgetAtItsRectangle()
+{
+    QFETCH(QString, caption);
+    QFETCH(QRect, rect);
+    QCOMPARE(button(caption)->geometry(), rect);
+}
+
+void TestMainWindow::stacksTheBackdropBelowEverything()
+{
+    QCOMPARE(display()->geometry(), QRect(10, 10, 250, 20));
+
+    // Creation order is stacking order: the backdrop first, then the display,
+    // the convert button, the keypad and the mode buttons.
+    QStringList order;
+    for (QObject *child : window->children()) {
+        if (qobject_cast<QLabel *>(child))
+            order << QStringLiteral("backdrop");
+        else if (qobject_cast<QLineEdit *>(child))
+            order << QStringLiteral("display");
+        else if (auto *btn = qobject_cast<QPushButton *>(child))
+            order << btn->text();
+    }
+    QCOMPARE(order, (QStringList{QStringLiteral("backdrop"), QStringLiteral("display"), convert,
+                                 QStringLiteral("C"), QStringLiteral("D"), QStringLiteral("E"),
+                                 QStringLiteral("F"), QStringLiteral("G"), QStringLiteral("A"),
+                                 QStringLiteral("B"), smiley, toMajor, toMinor}));
+
+    // No two placed widgets overlap, and all lie inside the window.
+    QList<QWidget *> placed;
+    for (QWidget *w : window->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        if (w != backdrop())
+            placed << w;
+    for (int i = 0; i < placed.size(); ++i) {
+        QVERIFY(window->rect().contains(placed[i]->geometry()));
+        for (int j = i + 1; j < placed.size(); ++j)
+            QVERIFY2(!placed[i]->geometry().intersects(placed[j]->geometry()),
+                     qPrintable(placed[i]->objectName() + placed[j]->objectName()));
+    }
+}
+
+void TestMainWindow::displayIsReadOnly()
+{
+    click(QStringLiteral("A"));
+    QLineEdit *field = display();
+    QVERIFY(field->isReadOnly());
+    field->setFocus();
+    QTest::keyClicks(field, QStringLiteral("xyz 123"));
+    QTest::keyClick(field, Qt::Key_Backspace);
+    QTest::keyClick(field, Qt::Key_Delete);
+    QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(field->text(), QStringLiteral("A"));
+    QCOMPARE(window->displayText(), QStringLiteral("A"));
+
+    // Still selectable, as a read-only field should be.
+    field->selectAll();
+    QCOMPARE(field->selectedText(), QStringLiteral("A"));
+}
+
+void TestMainWindow::displayShowsTheLongestTextWhole()
+{
+    clickAll({smiley, toMinor});
+    QLineEdit *field = display();
+    QCOMPARE(field->text(), longestText);
+
+    QStyleOptionFrame option;
+    option.initFrom(field);
+    option.rect = field->rect();
+    option.lineWidth = field->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, field);
+    const QRect contents =
+        field->style()->subElementRect(QStyle::SE_LineEditContents, &option, field);
+    QVERIFY2(field->fontMetrics().horizontalAdvance(longestText) < contents.width(),
+             "the longest display text must fit the field");
+    QVERIFY(field->fontMetrics().height() <= contents.height());
+}
+
+void TestMainWindow::backdropIsAWhiteBandThatNeverShowsText()
+{
+    clickAll({smiley, toMinor});
+    QCOMPARE(backdrop()->text(), longestText);
+    QApplication::processEvents();
+
+    // The band spans the window's width, ten lines of its font high.
+    const QRect band = backdrop()->geometry();
+    QCOMPARE(band.topLeft(), QPoint(0, 0));
+    QCOMPARE(band.width(), window->width());
+    QCOMPARE(band.height(), 10 * QFontMetrics(backdrop()->font()).lineSpacing());
+    QVERIFY(band.height() < window->height());
+
+    // The label alone paints nothing but white, whatever text it holds.
+    const QImage label = backdrop()->grab().toImage();
+    for (int y = 0; y < label.height(); ++y)
+        for (int x = 0; x < label.width(); ++x)
+            QVERIFY2(label.pixel(x, y) == qRgb(255, 255, 255),
+                     qPrintable(QStringLiteral("backdrop pixel %1,%2 not white").arg(x).arg(y)));
+
+    // In the window: white in the band, the default background below it,
+    // wherever no other widget covers the window.
+    const QImage shot = window->grab().toImage();
+    const qreal dpr = shot.devicePixelRatio();
+    QCOMPARE(shot.size(), (QSizeF(270, 300) * dpr).toSize());
+    const QRgb windowColor = window->palette().color(QPalette::Window).rgb();
+    QList<QRect> covered;
+    for (QWidget *w : window->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        if (w != backdrop())
+            covered << w->geometry().adjusted(-1, -1, 1, 1);
+    int checked = 0;
+    for (int y = 0; y < shot.height(); ++y) {
+        for (int x = 0; x < shot.width(); ++x) {
+            const QPointF at((x + 0.5) / dpr, (y + 0.5) / dpr);
+            const bool onEdge = std::abs(at.y() - band.height()) < 1.0;
+            if (onEdge || std::any_of(covered.begin(), covered.end(),
+                                      [&](const QRect &r) { return r.contains(at.toPoint()); }))
+                continue;
+            const QRgb expected = at.y() < band.height() ? qRgb(255, 255, 255) : windowColor;
+            QVERIFY2(shot.pixel(x, y) == expected,
+                     qPrintable(QStringLiteral("pixel %1,%2 is %3")
+                                    .arg(x)
+                                    .arg(y)
+                                    .arg(QColor(shot.pixel(x, y)).name())));
+            ++checked;
+        }
+    }
+    QVERIFY(checked > shot.width() * shot.height() / 2);
+}
+
+void TestMainWindow::everyCaptionFitsItsButton()
+{
+    for (QPushButton *btn : window->findChildren<QPushButton *>()) {
+        const QString caption = btn->text();
+        QStyleOptionButton option;
+        option.initFrom(btn);
+        option.text = caption;
+        const QRect contents =
+            btn->style()->subElementRect(QStyle::SE_PushButtonContents, &option, btn);
+        const QFontMetrics metrics = btn->fontMetrics();
+        QVERIFY2(metrics.horizontalAdvance(caption) <= contents.width(), qPrintable(caption));
+        QVERIFY2(metrics.height() <= contents.height(), qPrintable(caption));
+
+        // On screen: the ink stays off the button's one-pixel frame, and is centred.
+        const QImage image = btn->grab().toImage();
+        const qreal dpr = image.devicePixelRatio();
+        const int frame = qCeil(dpr);
+        QRect ink;
+        for (int y = frame; y < image.height() - frame; ++y)
+            for (int x = frame; x < image.width() - frame; ++x)
+                if (isInk(image.pixel(x, y)))
+                    ink |= QRect(x, y, 1, 1);
+        QVERIFY2(!ink.isEmpty(), qPrintable(caption + QStringLiteral(": no caption drawn")));
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const bool inFrameBand = x < frame || y < frame || x >= image.width() - frame ||
+                                         y >= image.height() - frame;
+                if (inFrameBand)
+                    QVERIFY2(!isInk(image.pixel(x, y)),
+                             qPrintable(caption + QStringLiteral(": ink touches the frame")));
+            }
+        }
+        const int left = ink.left();
+        const int right = image.width() - 1 - ink.right();
+        const int top = ink.top();
+        const int bottom = image.height() - 1 - ink.bottom();
+        QVERIFY2(std::abs(left - right) <= qCeil(2 * dpr),
+                 qPrintable(caption + QStringLiteral(": not centred across")));
+        QVERIFY2(std::abs(top - bottom) <= qCeil(4 * dpr),
+                 qPrintable(caption + QStringLiteral(": not centred down")));
+    }
+}
+
+void TestMainWindow::keysPressTheirButtons_data()
+{
+    QTest::addColumn<QStringList>("before");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("shown");
+
+    const QList<QPair<int, QString>> notes = {
+        {Qt::Key_C, QStringLiteral("C")}, {Qt::Key_D, QStringLiteral("D")},
+        {Qt::Key_E, QStringLiteral("E")}, {Qt::Key_F, QStringLiteral("F")},
+        {Qt::Key_G, QStringLiteral("G")}, {Qt::Key_A, QStringLiteral("A")},
+        {Qt::Key_B, QStringLiteral("B")}};
+    for (const auto &[key, letter] : notes)
+        QTest::newRow(qPrintable(letter)) << QStringList{} << key << letter;
+    QTest::newRow("^") << QStringList{} << int(Qt::Key_AsciiCircum) << QStringLiteral("^_^开心");
+    QTest::newRow("up") << QStringList{QStringLiteral("C")} << int(Qt::Key_Up)
+                        << QStringLiteral("C转成大调");
+    QTest::newRow("down") << QStringList{QStringLiteral("C")} << int(Qt::Key_Down)
+                          << QStringLiteral("C转成小调");
+    QTest::newRow("return") << QStringList{QStringLiteral("E"), toMinor} << int(Qt::Key_Return)
+                            << QStringLiteral("c小调");
+    QTest::newRow("enter") << QStringList{QStringLiteral("C"), toMajor} << int(Qt::Key_Enter)
+                           << QStringLiteral("E大调");
+}
+
+void TestMainWindow::keysPressTheirButtons()
+{
+    QFETCH(QStringList, before);
+    QFETCH(int, key);
+    QFETCH(QString, shown);
+
+    clickAll(before);
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    QTest::keyClick(window.get(), Qt::Key(key));
+    QTRY_COMPARE(display()->text(), shown);
+}
+
+void TestMainWindow::keysWorkWhereverFocusIs_data()
+{
+    QTest::addColumn<QString>("focused");
+    QTest::newRow("display") << QString();
+    QTest::newRow("note button") << QStringLiteral("B");
+    QTest::newRow("mode button") << toMajor;
+    QTest::newRow("convert button") << convert;
+}
+
+void TestMainWindow::keysWorkWhereverFocusIs()
+{
+    QFETCH(QString, focused);
+
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    QWidget *target = focused.isEmpty() ? static_cast<QWidget *>(display()) : button(focused);
+    target->setFocus();
+    QTRY_VERIFY(target->hasFocus());
+
+    // "E", Down, Return: the road to c小调 by keyboard alone.
+    QTest::keyClick(target, Qt::Key_E);
+    QTRY_COMPARE(display()->text(), QStringLiteral("E"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    QTRY_COMPARE(display()->text(), QStringLiteral("E转成小调"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QTRY_COMPARE(display()->text(), QStringLiteral("c小调"));
+}
+
+void TestMainWindow::keyboardRefusalIsDismissedByKey_data()
+{
+    QTest::addColumn<int>("dismiss");
+    QTest::newRow("return") << int(DialogWatcher::Dismiss::PressReturn);
+    QTest::newRow("escape") << int(DialogWatcher::Dismiss::PressEscape);
+}
+
+void TestMainWindow::keyboardRefusalIsDismissedByKey()
+{
+    QFETCH(int, dismiss);
+    dialogs->setDismiss(DialogWatcher::Dismiss(dismiss));
+
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    QTest::keyClick(window.get(), Qt::Key_Up);
+    QTRY_COMPARE(display()->text(), toMajor);
+    QTest::keyClick(window.get(), Qt::Key_Down);
+
+    QList<DialogWatcher::Seen> seen;
+    QTRY_VERIFY((seen += dialogs->take(), !seen.isEmpty()));
+    QCOMPARE(seen.size(), 1);
+    QCOMPARE(seen.first().text, QStringLiteral("不允许连续转调"));
+    QTRY_VERIFY(!QApplication::activeModalWidget());
+    QCOMPARE(display()->text(), toMajor);
+}
+
+void TestMainWindow::tooltipsNameTheKeys_data()
+{
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("keyName");
+    for (const char *note : {"C", "D", "E", "F", "G", "A", "B"})
+        QTest::newRow(note) << QString::fromLatin1(note) << QString::fromLatin1(note);
+    QTest::newRow("smiley") << smiley << QStringLiteral("^");
+    QTest::newRow("to major") << toMajor << QStringLiteral("上方向键");
+    QTest::newRow("to minor") << toMinor << QStringLiteral("下方向键");
+    QTest::newRow("convert") << convert << QStringLiteral("回车键");
+}
+
+void TestMainWindow::tooltipsNameTheKeys()
+{
+    QFETCH(QString, caption);
+    QFETCH(QString, keyName);
+    QPushButton *btn = button(caption);
+    QCOMPARE(btn->toolTip(), QStringLiteral("快捷键：") + keyName);
+    QCOMPARE(btn->text(), caption); // no mnemonic marker crept into the caption
+}
+
+void TestMainWindow::screenReadersHearChineseNamesInReadingOrder()
+{
+    click(QStringLiteral("C"));
+    QAccessibleInterface *root = QAccessible::queryAccessibleInterface(window.get());
+    QVERIFY(root);
+    QCOMPARE(root->text(QAccessible::Name), QStringLiteral("大小调转换器"));
+
+    QStringList names;
+    QStringList buttonNames;
+    for (int i = 0; i < root->childCount(); ++i) {
+        QAccessibleInterface *child = root->child(i);
+        if (child->role() == QAccessible::EditableText) {
+            names << child->text(QAccessible::Name);
+            QCOMPARE(child->text(QAccessible::Value), QStringLiteral("C"));
+            QVERIFY(child->state().readOnly);
+        } else if (child->role() == QAccessible::PushButton) {
+            names << child->text(QAccessible::Name);
+        }
+    }
+    QCOMPARE(
+        names,
+        (QStringList{QStringLiteral("调名显示"), QStringLiteral("转换"), QStringLiteral("音名 C"),
+                     QStringLiteral("音名 D"), QStringLiteral("音名 E"), QStringLiteral("音名 F"),
+                     QStringLiteral("音名 G"), QStringLiteral("音名 A"), QStringLiteral("音名 B"),
+                     QStringLiteral("笑脸"), toMajor, toMinor}));
+
+    // Tab walks the display, then the keypad in reading order, then the modes
+    // and finally the convert button.
+    QStringList tabOrder;
+    QWidget *w = display();
+    for (int i = 0; i < 12; ++i) {
+        auto *btn = qobject_cast<QPushButton *>(w);
+        tabOrder << (btn ? btn->text() : QStringLiteral("display"));
+        w = w->nextInFocusChain();
+        while (!(w->focusPolicy() & Qt::TabFocus))
+            w = w->nextInFocusChain();
+    }
+    QCOMPARE(tabOrder, (QStringList{QStringLiteral("display"), QStringLiteral("C"),
+                                    QStringLiteral("D"), QStringLiteral("E"), QStringLiteral("F"),
+                                    QStringLiteral("G"), QStringLiteral("A"), QStringLiteral("B"),
+                                    smiley, toMajor, toMinor, convert}));
+}
+
+void TestMainWindow::displayTooltipSpellsTheFullKey_data()
+{
+    QTest::addColumn<QString>("note");
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("tooltip");
+
+    const struct
+    {
+        const char *note;
+        bool minor;
+        const char *shown;
+        const char *tooltip;
+    } rows[] = {
+        {"C", true, "a小调", "a小调，无升降号"},   {"D", true, "b小调", "b小调，2个升号"},
+        {"E", true, "c小调", "升c小调，4个升号"},  {"F", true, "d小调", "d小调，1个降号"},
+        {"G", true, "e小调", "e小调，1个升号"},    {"A", true, "f小调", "升f小调，3个升号"},
+        {"B", true, "g小调", "升g小调，5个升号"},  {"C", false, "E大调", "降E大调，3个降号"},
+        {"D", false, "F大调", "F大调，1个降号"},   {"E", false, "G大调", "G大调，1个升号"},
+        {"F", false, "A大调", "降A大调，4个降号"}, {"G", false, "B大调", "降B大调，2个降号"},
+        {"A", false, "C大调", "C大调，无升降号"},  {"B", false, "D大调", "D大调，2个升号"},
+    };
+    for (const auto &row : rows) {
+        const QString mode = row.minor ? toMinor : toMajor;
+        QTest::addRow("%s%s", row.note, row.minor ? " minor" : " major")
+            << QString::fromLatin1(row.note) << mode << QString::fromUtf8(row.shown)
+            << QString::fromUtf8(row.tooltip);
+    }
+}
+
+void TestMainWindow::displayTooltipSpellsTheFullKey()
+{
+    QFETCH(QString, note);
+    QFETCH(QString, mode);
+    QFETCH(QString, shown);
+    QFETCH(QString, tooltip);
+
+    clickAll({note, mode});
+    QCOMPARE(display()->toolTip(), QString());
+    click(convert);
+    QCOMPARE(display()->text(), shown); // the display keeps the bare letter
+    QCOMPARE(display()->toolTip(), tooltip);
+    QCOMPARE(QAccessible::queryAccessibleInterface(display())->text(QAccessible::Description),
+             tooltip);
+
+    // Once the text is no longer a result, the tooltip goes with it.
+    click(mode);
+    QCOMPARE(display()->toolTip(), QString());
+}
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_main_window.moc"
