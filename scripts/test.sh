@@ -10,7 +10,7 @@ jobs=$(nproc)
 
 cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DKEYCONV_SANITIZE=ON >/dev/null
 cmake --build build-sanitize -j"$jobs"
-ctest --test-dir build-sanitize --output-on-failure -j"$jobs" -LE analysis
+ctest --test-dir build-sanitize --output-on-failure -j"$jobs" -LE "analysis|packaging"
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON >/dev/null
 cmake --build build -j"$jobs"

@@ -55,8 +55,10 @@ void warnIfNoChineseFont()
 
 void setApplicationIdentity()
 {
-    QGuiApplication::setApplicationName(QStringLiteral("key-converter"));
-    QGuiApplication::setDesktopFileName(QStringLiteral("org.keyconverter.KeyConverter"));
+    // The X11 window class is the application name, so the launcher's
+    // StartupWMClass matches the running window.
+    QGuiApplication::setApplicationName(QStringLiteral(KEYCONV_APP_ID));
+    QGuiApplication::setDesktopFileName(QStringLiteral(KEYCONV_APP_ID));
 }
 
 } // namespace keyconv

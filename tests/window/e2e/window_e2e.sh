@@ -21,6 +21,9 @@ hints=$(xprop -id "$WINDOW" WM_NORMAL_HINTS)
 grep -q 'minimum size: 270 by 300' <<<"$hints" || fail "no fixed minimum: $hints"
 grep -q 'maximum size: 270 by 300' <<<"$hints" || fail "no fixed maximum: $hints"
 echo "ok - window 270x300+200+100, fixed size, titled"
+wm_class=$(xprop -id "$WINDOW" WM_CLASS)
+[[ "$wm_class" == *'"org.keyconverter.KeyConverter"'* ]] || fail "window class: $wm_class"
+echo "ok - window class matches the application id"
 
 expect_display "" "empty at start"
 press 转换
