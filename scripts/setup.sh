@@ -6,7 +6,7 @@ set -euo pipefail
 
 packages=(
     g++ cmake make pkg-config
-    qt6-base-dev qt6-qpa-plugins libgl-dev libxcb1-dev
+    qt6-base-dev qt6-qpa-plugins libgl-dev
     fonts-wqy-microhei
 )
 if [[ "${1:-}" == --tests ]]; then

@@ -5,16 +5,15 @@
 
 int main(int /*argc*/, char *argv[])
 {
-    if (!keyconv::displayAvailable())
-        return 1;
-
     // The program takes no arguments, Qt's own included.
     int qtArgc = 1;
+    keyconv::holdStartupMessages();
     QApplication app(qtArgc, argv);
+    keyconv::releaseStartupMessages();
     keyconv::setApplicationIdentity();
-    keyconv::warnIfNoChineseFont();
 
     MainWindow root;
+    keyconv::warnIfNoChineseFont(); // cheap once the window has loaded the font database
     root.show();
     return QApplication::exec();
 }

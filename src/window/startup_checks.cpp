@@ -2,45 +2,71 @@
 
 #include <QFontDatabase>
 #include <QGuiApplication>
+#include <QStringList>
 
+#include <algorithm>
 #include <cstdio>
-#include <xcb/xcb.h>
+#include <cstdlib>
+#include <mutex>
 
 namespace keyconv {
 namespace {
 
-// Whether Qt will pick its X11 platform: named explicitly, or by default when
-// no Wayland display is offered.
-bool usesX11()
+std::mutex heldMutex;
+QStringList heldMessages;
+QtMessageHandler previousHandler = nullptr;
+
+void printLine(const QString &line)
 {
-    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
-    if (!platform.isEmpty())
-        return platform.startsWith("xcb");
-    return qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+    std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
+}
+
+[[noreturn]] void reportFailedStart(const QString &fatalMessage)
+{
+    const bool noDisplay =
+        std::any_of(heldMessages.cbegin(), heldMessages.cend(), [](const QString &message) {
+            return message.contains(QLatin1String("could not connect to display"));
+        });
+    if (noDisplay) {
+        const QByteArray display = qgetenv("DISPLAY");
+        const QString what = display.isEmpty() ? QStringLiteral("DISPLAY is not set")
+                                               : QStringLiteral("no X server answers at DISPLAY=%1")
+                                                     .arg(QString::fromLocal8Bit(display));
+        printLine(QStringLiteral("key-converter: found no display: %1. Run it in a graphical "
+                                 "desktop session, or headless with: xvfb-run key-converter")
+                      .arg(what));
+    } else {
+        for (const QString &message : std::as_const(heldMessages))
+            printLine(message);
+        printLine(fatalMessage);
+    }
+    // Nothing has been created that needs tearing down.
+    std::_Exit(1);
+}
+
+void holdingHandler(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    const std::lock_guard<std::mutex> lock(heldMutex);
+    const QString formatted = qFormatLogMessage(type, context, message);
+    if (type == QtFatalMsg)
+        reportFailedStart(formatted);
+    heldMessages.append(formatted);
 }
 
 } // namespace
 
-bool displayAvailable()
+void holdStartupMessages()
 {
-    if (!usesX11())
-        return true;
-    // Without this, Qt's xcb plugin aborts the process (and dumps core) when
-    // it cannot connect.
-    const QByteArray display = qgetenv("DISPLAY");
-    xcb_connection_t *connection = xcb_connect(nullptr, nullptr);
-    const bool reachable = xcb_connection_has_error(connection) == 0;
-    xcb_disconnect(connection);
-    if (reachable)
-        return true;
-    if (display.isEmpty())
-        std::fputs("key-converter: found no display: DISPLAY is not set. ", stderr);
-    else
-        std::fprintf(stderr, "key-converter: found no display: no X server answers at DISPLAY=%s. ",
-                     display.constData());
-    std::fputs("Run it in a graphical desktop session, or headless with: xvfb-run key-converter\n",
-               stderr);
-    return false;
+    previousHandler = qInstallMessageHandler(holdingHandler);
+}
+
+void releaseStartupMessages()
+{
+    qInstallMessageHandler(previousHandler);
+    const std::lock_guard<std::mutex> lock(heldMutex);
+    for (const QString &message : std::as_const(heldMessages))
+        printLine(message);
+    heldMessages.clear();
 }
 
 void warnIfNoChineseFont()

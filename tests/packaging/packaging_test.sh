@@ -50,6 +50,12 @@ packaged=$(cd "$work/root/usr" && find . -type f -printf '%P\n' | sort)
 $packaged"
 echo "ok - the package holds the same files under /usr"
 
+# Every library comes from the system; a RUNPATH (especially an empty entry,
+# which means the current directory) would make the loader look elsewhere.
+if readelf -d "$work/root/usr/bin/key-converter" | grep -qE 'RPATH|RUNPATH'; then
+    fail "the packaged program carries a library search path"
+fi
+
 # The packaged (stripped) program still starts far enough to say it has no display.
 status=0
 env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$work/root/usr/bin/key-converter" 2>"$work/err" || status=$?
