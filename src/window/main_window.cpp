@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QShortcut>
@@ -96,6 +97,9 @@ MainWindow::MainWindow(QWidget *parent)
     contentEntry->setGeometry(10, 10, 250, 20);
     contentEntry->setAccessibleName(QStringLiteral("调名显示"));
     contentEntry->installEventFilter(this);
+    contentEntry->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(contentEntry, &QLineEdit::customContextMenuRequested, this,
+            &MainWindow::showDisplayMenu);
     connect(this, &MainWindow::displayTextChanged, contentEntry, [this](const QString &text) {
         contentEntry->setText(text);
         // The display keeps the bare letter; the tooltip spells the key out.
@@ -152,6 +156,20 @@ void MainWindow::setDisplayText(const QString &text)
 {
     contentVar = text;
     emit displayTextChanged(contentVar);
+}
+
+// The field's menu offers what a read-only field can do, in Chinese like
+// the rest of the window (Qt's standard menu would be in English).
+void MainWindow::showDisplayMenu(const QPoint &position)
+{
+    auto *menu = new QMenu(contentEntry);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    QAction *copy = menu->addAction(QStringLiteral("复制"), contentEntry, &QLineEdit::copy);
+    copy->setEnabled(contentEntry->hasSelectedText());
+    QAction *selectAll =
+        menu->addAction(QStringLiteral("全选"), contentEntry, &QLineEdit::selectAll);
+    selectAll->setEnabled(!contentEntry->text().isEmpty());
+    menu->popup(contentEntry->mapToGlobal(position));
 }
 
 void MainWindow::showError(const QString &title, const QString &message)

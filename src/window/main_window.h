@@ -33,6 +33,7 @@ protected:
 private:
     void setDisplayText(const QString &text);
     void showError(const QString &title, const QString &message);
+    void showDisplayMenu(const QPoint &position);
     QPushButton *addButton(std::string_view caption, const QRect &geometry);
 
     QString contentVar;

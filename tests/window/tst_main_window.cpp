@@ -3,8 +3,11 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStyleOptionButton>
@@ -45,6 +48,7 @@ private slots:
     void stacksTheBackdropBelowEverything();
     void displayIsReadOnly();
     void displayShowsTheLongestTextWhole();
+    void displayMenuCopiesInChinese();
     void backdropIsAWhiteBandThatNeverShowsText();
     void everyCaptionFitsItsButton();
 
@@ -308,6 +312,45 @@ void TestMainWindow::displayIsReadOnly()
     // Still selectable, as a read-only field should be.
     field->selectAll();
     QCOMPARE(field->selectedText(), QStringLiteral("A"));
+}
+
+void TestMainWindow::displayMenuCopiesInChinese()
+{
+    clickAll({QStringLiteral("C"), toMinor, convert});
+    QLineEdit *field = display();
+    QGuiApplication::clipboard()->clear();
+    QContextMenuEvent request(QContextMenuEvent::Mouse, QPoint(20, 10),
+                              field->mapToGlobal(QPoint(20, 10)));
+    QApplication::sendEvent(field, &request);
+
+    QMenu *menu = nullptr;
+    QTRY_VERIFY((menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())));
+    QStringList entries;
+    QAction *copy = nullptr;
+    QAction *selectAll = nullptr;
+    for (QAction *action : menu->actions()) {
+        if (action->isSeparator() || !action->isVisible())
+            continue;
+        entries << action->text();
+        if (action->text() == QStringLiteral("复制"))
+            copy = action;
+        if (action->text() == QStringLiteral("全选"))
+            selectAll = action;
+    }
+    QCOMPARE(entries, (QStringList{QStringLiteral("复制"), QStringLiteral("全选")}));
+    QVERIFY(copy && selectAll);
+    QVERIFY(!copy->isEnabled()); // nothing selected yet
+    selectAll->trigger();
+    menu->close();
+
+    QApplication::sendEvent(field, &request);
+    QTRY_VERIFY((menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())));
+    copy = menu->actions().value(0);
+    QVERIFY(copy && copy->isEnabled());
+    copy->trigger();
+    menu->close();
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("a小调"));
+    QCOMPARE(field->text(), QStringLiteral("a小调"));
 }
 
 void TestMainWindow::displayShowsTheLongestTextWhole()
