@@ -7,7 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 rounds=${1:-21}
 
-scripts/setup.sh --tests >/dev/null
+scripts/setup.sh --bench >/dev/null
 cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DKEYCONV_BENCH=ON >/dev/null
 cmake --build build-bench -j"$(nproc)" --target key-converter toolkit_floor field_floor platform_floor launch_probe >/dev/null
 
@@ -16,7 +16,7 @@ start_xvfb
 xdotool mousemove 1000 700 # keep the pointer off the windows
 # A desktop session has a D-Bus session bus, which Qt's accessibility bridge
 # asks at start-up; without one each start would try to autolaunch a bus.
-if [[ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ]] && command -v dbus-daemon >/dev/null; then
+if [[ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ]]; then
     bus=$(dbus-daemon --session --fork --print-address=1 --print-pid=1)
     DBUS_SESSION_BUS_ADDRESS=$(sed -n 1p <<<"$bus")
     export DBUS_SESSION_BUS_ADDRESS

@@ -1,21 +1,24 @@
 #!/usr/bin/env bash
-# Installs what building and running key-converter needs on Debian 12, and,
-# with --tests, what its tests need too. Installs only what is missing, so it
-# is cheap to run again.
+# Installs what building and running key-converter needs on Debian 12; with
+# --tests, what its tests need too, and with --bench, what the benchmark needs
+# besides. Installs only what is missing, so it is cheap to run again.
 set -euo pipefail
 
 packages=(
     g++ cmake make pkg-config
-    qt6-base-dev qt6-qpa-plugins libgl-dev
+    qt6-base-dev libgl-dev
     fonts-wqy-microhei
 )
-if [[ "${1:-}" == --tests ]]; then
+if [[ "${1:-}" == --tests || "${1:-}" == --bench ]]; then
     packages+=(
         googletest libgtest-dev
-        xvfb xdotool xclip x11-utils libx11-dev
+        xvfb xdotool xclip x11-utils libx11-dev fonts-dejavu-core
         clang-tidy cppcheck clang-format
         desktop-file-utils appstream dpkg-dev file
     )
+fi
+if [[ "${1:-}" == --bench ]]; then
+    packages+=(dbus-daemon dbus-session-bus-common)
 fi
 
 missing=()

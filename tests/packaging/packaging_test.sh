@@ -38,7 +38,7 @@ echo "ok - AppStream metadata validates"
 (cd "$build" && cpack -G DEB -B "$work/deb" >/dev/null) || fail "cpack -G DEB"
 deb=$(ls "$work"/deb/*.deb)
 depends=$(dpkg-deb -f "$deb" Depends)
-for needed in 'libqt6widgets6' 'fonts-wqy-microhei | fonts-noto-cjk' 'qt6-qpa-plugins'; do
+for needed in 'libqt6widgets6' 'libqt6gui6' 'fonts-wqy-microhei | fonts-noto-cjk'; do
     [[ "$depends" == *"$needed"* ]] || fail "Depends lacks $needed: $depends"
 done
 [[ -n "$(dpkg-deb -f "$deb" Maintainer)" ]] || fail "no maintainer"
