@@ -467,6 +467,7 @@ void TestMainWindow::keysPressTheirButtons_data()
 {
     QTest::addColumn<QStringList>("before");
     QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("caption");
     QTest::addColumn<QString>("shown");
 
     const QList<QPair<int, QString>> notes = {
@@ -475,29 +476,35 @@ void TestMainWindow::keysPressTheirButtons_data()
         {Qt::Key_G, QStringLiteral("G")}, {Qt::Key_A, QStringLiteral("A")},
         {Qt::Key_B, QStringLiteral("B")}};
     for (const auto &[key, letter] : notes)
-        QTest::newRow(qPrintable(letter)) << QStringList{} << key << letter;
-    QTest::newRow("^") << QStringList{} << int(Qt::Key_AsciiCircum) << QStringLiteral("^_^开心");
-    QTest::newRow("up") << QStringList{QStringLiteral("C")} << int(Qt::Key_Up)
+        QTest::newRow(qPrintable(letter)) << QStringList{} << key << letter << letter;
+    QTest::newRow("^") << QStringList{} << int(Qt::Key_AsciiCircum) << smiley
+                       << QStringLiteral("^_^开心");
+    QTest::newRow("up") << QStringList{QStringLiteral("C")} << int(Qt::Key_Up) << toMajor
                         << QStringLiteral("C转成大调");
-    QTest::newRow("down") << QStringList{QStringLiteral("C")} << int(Qt::Key_Down)
+    QTest::newRow("down") << QStringList{QStringLiteral("C")} << int(Qt::Key_Down) << toMinor
                           << QStringLiteral("C转成小调");
     QTest::newRow("return") << QStringList{QStringLiteral("E"), toMinor} << int(Qt::Key_Return)
-                            << QStringLiteral("c小调");
+                            << convert << QStringLiteral("c小调");
     QTest::newRow("enter") << QStringList{QStringLiteral("C"), toMajor} << int(Qt::Key_Enter)
-                           << QStringLiteral("E大调");
+                           << convert << QStringLiteral("E大调");
 }
 
 void TestMainWindow::keysPressTheirButtons()
 {
     QFETCH(QStringList, before);
     QFETCH(int, key);
+    QFETCH(QString, caption);
     QFETCH(QString, shown);
 
     clickAll(before);
     window->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    QSignalSpy clicked(button(caption), &QPushButton::clicked);
     QTest::keyClick(window.get(), Qt::Key(key));
+    QVERIFY2(button(caption)->isDown(), "the key shows as a press of its button");
     QTRY_COMPARE(display()->text(), shown);
+    QCOMPARE(clicked.size(), 1);
+    QVERIFY(!button(caption)->isDown());
 }
 
 void TestMainWindow::keysWorkWhereverFocusIs_data()
