@@ -40,9 +40,9 @@ for name in "${names[@]}"; do
     : >"$out/$name.runs"
 done
 
-# floor+field is the toolkit floor with a read-only QLineEdit, to show what
-# the display field alone costs. Two warm-up rounds, then the measured ones, interleaved and rotated so that
-# no program always runs first.
+# Two warm-up rounds, then the measured ones, interleaved and rotated so that
+# no program always runs first. floor+field is the toolkit floor with a
+# read-only QLineEdit, to show what the display field alone costs.
 for round in $(seq -2 "$rounds"); do
     for i in "${!names[@]}"; do
         name=${names[$(((round + 4 + i) % ${#names[@]}))]}
@@ -51,15 +51,16 @@ for round in $(seq -2 "$rounds"); do
     done
 done
 
-# Median and range of one column of a program's runs.
-stat() {
+# "median min max" of one column of a program's runs.
+summary() {
     sort -n -k"$2" "$out/$1.runs" | awk -v c="$2" '{v[NR]=$c} END {
-        m = (NR % 2) ? v[(NR+1)/2] : (v[NR/2] + v[NR/2+1]) / 2
-        printf "%.1f (%.1f-%.1f)", m, v[1], v[NR] }'
+        print ((NR % 2) ? v[(NR+1)/2] : (v[NR/2] + v[NR/2+1]) / 2), v[1], v[NR] }'
 }
 median() {
-    sort -n -k"$2" "$out/$1.runs" | awk -v c="$2" '{v[NR]=$c} END {
-        print (NR % 2) ? v[(NR+1)/2] : (v[NR/2] + v[NR/2+1]) / 2 }'
+    summary "$1" "$2" | cut -d' ' -f1
+}
+stat() {
+    summary "$1" "$2" | awk '{ printf "%.1f (%.1f-%.1f)", $1, $2, $3 }'
 }
 
 echo "$rounds interleaved rounds on $(nproc) cores, $(uname -m), Xvfb; medians (min-max)"
