@@ -2,10 +2,11 @@
 # Starts the built program on a private X server and works it with real
 # pointer clicks at the buttons' places, reading the display back as a person
 # could. A broken entry point, platform plugin or font setup fails here.
-# Usage: window_e2e.sh KEY_CONVERTER X_CLOSE_WINDOW [SCREENSHOT.png]
+# Usage: window_e2e.sh KEY_CONVERTER X_CLOSE_WINDOW APP_ID [SCREENSHOT.png]
 KEY_CONVERTER=$1
 X_CLOSE_WINDOW=$2
-SCREENSHOT=${3:-}
+APP_ID=$3
+SCREENSHOT=${4:-}
 source "$(dirname "$0")/x_session.sh"
 
 start_xvfb
@@ -22,7 +23,7 @@ grep -q 'minimum size: 270 by 300' <<<"$hints" || fail "no fixed minimum: $hints
 grep -q 'maximum size: 270 by 300' <<<"$hints" || fail "no fixed maximum: $hints"
 echo "ok - window 270x300+200+100, fixed size, titled"
 wm_class=$(xprop -id "$WINDOW" WM_CLASS)
-[[ "$wm_class" == *'"org.keyconverter.KeyConverter"'* ]] || fail "window class: $wm_class"
+[[ "$wm_class" == *"\"$APP_ID\""* ]] || fail "window class: $wm_class"
 echo "ok - window class matches the application id"
 
 expect_display "" "empty at start"
