@@ -326,27 +326,19 @@ void TestMainWindow::displayMenuCopiesInChinese()
     QMenu *menu = nullptr;
     QTRY_VERIFY((menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())));
     QStringList entries;
-    QAction *copy = nullptr;
-    QAction *selectAll = nullptr;
-    for (QAction *action : menu->actions()) {
-        if (action->isSeparator() || !action->isVisible())
-            continue;
+    for (const QAction *action : menu->actions())
         entries << action->text();
-        if (action->text() == QStringLiteral("复制"))
-            copy = action;
-        if (action->text() == QStringLiteral("全选"))
-            selectAll = action;
-    }
     QCOMPARE(entries, (QStringList{QStringLiteral("复制"), QStringLiteral("全选")}));
-    QVERIFY(copy && selectAll);
+    QAction *copy = menu->actions().at(0);
+    QAction *selectAll = menu->actions().at(1);
     QVERIFY(!copy->isEnabled()); // nothing selected yet
     selectAll->trigger();
     menu->close();
 
     QApplication::sendEvent(field, &request);
     QTRY_VERIFY((menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())));
-    copy = menu->actions().value(0);
-    QVERIFY(copy && copy->isEnabled());
+    copy = menu->actions().at(0);
+    QVERIFY(copy->isEnabled());
     copy->trigger();
     menu->close();
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("a小调"));
