@@ -1,8 +1,8 @@
 #include "main_window.h"
 
+#include "accessibility.h"
 #include "key_names.h"
 
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -48,15 +48,18 @@ const ButtonAccess &accessFor(std::string_view caption)
                          [caption](const ButtonAccess &a) { return a.caption == caption; });
 }
 
-bool isButtonKey(const QKeyEvent *event)
+// What a screen reader says for a display text: the text as shown, and for a
+// conversion result the key as a musician spells it.
+QString spokenText(const QString &text)
 {
-    const Qt::KeyboardModifiers others =
-        event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
-    if (others != Qt::NoModifier)
-        return false;
-    return event->key() == Qt::Key_Enter ||
-           std::any_of(buttonAccess.begin(), buttonAccess.end(),
-                       [event](const ButtonAccess &a) { return a.key == event->key(); });
+    if (text.isEmpty())
+        return QStringLiteral("空");
+    const QString spelled = QString::fromStdString(keyconv::fullKeyName(text.toStdString()));
+    if (spelled.isEmpty())
+        return text;
+    if (spelled.startsWith(text))
+        return spelled;
+    return text + QStringLiteral("，即") + spelled;
 }
 
 } // namespace
@@ -71,6 +74,7 @@ MainWindow::MainWindow(QWidget *parent)
           },
       }
 {
+    keyconv::installAccessibility();
     setFixedSize(270, 300); // fixed minimum and maximum: the window cannot be resized
     move(200, 100);
     setWindowTitle(QStringLiteral("大小调转换器"));
@@ -79,6 +83,7 @@ MainWindow::MainWindow(QWidget *parent)
     // text never shows. It asks for 60 average characters by 10 lines of its
     // font, stacked against the top edge and centred, never wider than the window.
     l = new QLabel(this);
+    keyconv::treatAsDecoration(l);
     QPalette backdrop = l->palette();
     backdrop.setColor(QPalette::Window, Qt::white);
     backdrop.setColor(QPalette::WindowText, Qt::white);
@@ -93,10 +98,10 @@ MainWindow::MainWindow(QWidget *parent)
     connect(this, &MainWindow::displayTextChanged, l, &QLabel::setText);
 
     contentEntry = new QLineEdit(this);
+    keyconv::readWhole(contentEntry);
     contentEntry->setReadOnly(true);
     contentEntry->setGeometry(10, 10, 250, 20);
     contentEntry->setAccessibleName(QStringLiteral("调名显示"));
-    contentEntry->installEventFilter(this);
     contentEntry->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(contentEntry, &QLineEdit::customContextMenuRequested, this,
             &MainWindow::showDisplayMenu);
@@ -131,6 +136,12 @@ MainWindow::MainWindow(QWidget *parent)
         }
     }
     setTabOrder(previous, btnCompute);
+
+    // Every write is spoken wherever the focus is; the display field alone,
+    // unfocused, would go unheard.
+    auto *announcer = new keyconv::Announcer(this);
+    connect(this, &MainWindow::displayTextChanged, announcer,
+            [announcer](const QString &text) { announcer->announce(spokenText(text)); });
 }
 
 QPushButton *MainWindow::addButton(std::string_view caption, const QRect &geometry)
@@ -177,16 +188,4 @@ void MainWindow::showError(const QString &title, const QString &message)
     QMessageBox box(QMessageBox::Critical, title, message, QMessageBox::NoButton, this);
     box.addButton(QStringLiteral("确定"), QMessageBox::AcceptRole);
     box.exec();
-}
-
-bool MainWindow::eventFilter(QObject *watched, QEvent *event)
-{
-    // A read-only line edit still claims plain letter keys and Return before
-    // shortcuts see them; let the buttons' keys through while it has focus.
-    if (watched == contentEntry && event->type() == QEvent::ShortcutOverride &&
-        isButtonKey(static_cast<QKeyEvent *>(event))) {
-        event->ignore();
-        return true;
-    }
-    return QWidget::eventFilter(watched, event);
 }

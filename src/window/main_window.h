@@ -27,9 +27,6 @@ signals:
     // The display text was written (also when it kept its value).
     void displayTextChanged(const QString &text);
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     void setDisplayText(const QString &text);
     void showError(const QString &title, const QString &message);

@@ -1,7 +1,11 @@
 #include "startup_checks.h"
 
+#include "platform_choice.h"
+#include "window_icon.h"
+
 #include <QFontDatabase>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QStringList>
 
 #include <algorithm>
@@ -23,18 +27,9 @@ void printLine(const QString &line)
 
 [[noreturn]] void reportFailedStart(const QString &fatalMessage)
 {
-    const bool noDisplay =
-        std::any_of(heldMessages.cbegin(), heldMessages.cend(), [](const QString &message) {
-            return message.contains(QLatin1String("could not connect to display"));
-        });
-    if (noDisplay) {
-        const QByteArray display = qgetenv("DISPLAY");
-        const QString what = display.isEmpty() ? QStringLiteral("DISPLAY is not set")
-                                               : QStringLiteral("no X server answers at DISPLAY=%1")
-                                                     .arg(QString::fromLocal8Bit(display));
-        printLine(QStringLiteral("key-converter: found no display: %1. Run it in a graphical "
-                                 "desktop session, or headless with: xvfb-run key-converter")
-                      .arg(what));
+    const QString missing = describeMissingPlatform(heldMessages);
+    if (!missing.isEmpty()) {
+        printLine(missing);
     } else {
         for (const QString &message : std::as_const(heldMessages))
             printLine(message);
@@ -85,6 +80,9 @@ void setApplicationIdentity()
     // StartupWMClass matches the running window.
     QGuiApplication::setApplicationName(QStringLiteral(KEYCONV_APP_ID));
     QGuiApplication::setDesktopFileName(QStringLiteral(KEYCONV_APP_ID));
+    // On X11 the window manager shows this icon; on Wayland the desktop file
+    // name above already leads the compositor to the launcher's icon.
+    QGuiApplication::setWindowIcon(programIcon());
 }
 
 } // namespace keyconv

@@ -63,6 +63,10 @@ private slots:
     void screenReadersHearChineseNamesInReadingOrder();
     void displayTooltipSpellsTheFullKey_data();
     void displayTooltipSpellsTheFullKey();
+    void everyWriteIsAnnouncedWhereverFocusIs_data();
+    void everyWriteIsAnnouncedWhereverFocusIs();
+    void displayReadsWholeByLineWordAndCharacter();
+    void onlyTheDisplayExposesTheDisplayText();
 
 private:
     QPushButton *button(const QString &caption) const;
@@ -286,7 +290,7 @@ void TestMainWindow::stacksTheBackdropBelowEverything()
     // No two placed widgets overlap, and all lie inside the window.
     QList<QWidget *> placed;
     for (QWidget *w : window->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
-        if (w != backdrop())
+        if (w != backdrop() && w->isVisible())
             placed << w;
     for (int i = 0; i < placed.size(); ++i) {
         QVERIFY(window->rect().contains(placed[i]->geometry()));
@@ -665,6 +669,122 @@ void TestMainWindow::displayTooltipSpellsTheFullKey()
     // Once the text is no longer a result, the tooltip goes with it.
     click(mode);
     QCOMPARE(display()->toolTip(), QString());
+}
+
+void TestMainWindow::everyWriteIsAnnouncedWhereverFocusIs_data()
+{
+    QTest::addColumn<QStringList>("presses");
+    QTest::addColumn<QStringList>("spoken");
+
+    QTest::newRow("note") << QStringList{QStringLiteral("C")} << QStringList{QStringLiteral("C")};
+    QTest::newRow("request") << QStringList{QStringLiteral("C"), toMinor}
+                             << QStringList{QStringLiteral("C"), QStringLiteral("C转成小调")};
+    QTest::newRow("result without accidental")
+        << QStringList{QStringLiteral("C"), toMinor, convert}
+        << QStringList{QStringLiteral("C"), QStringLiteral("C转成小调"),
+                       QStringLiteral("a小调，无升降号")};
+    QTest::newRow("result spelled with a sharp")
+        << QStringList{QStringLiteral("E"), toMinor, convert}
+        << QStringList{QStringLiteral("E"), QStringLiteral("E转成小调"),
+                       QStringLiteral("c小调，即升c小调，4个升号")};
+    QTest::newRow("result spelled with a flat")
+        << QStringList{QStringLiteral("C"), toMajor, convert}
+        << QStringList{QStringLiteral("C"), QStringLiteral("C转成大调"),
+                       QStringLiteral("E大调，即降E大调，3个降号")};
+    QTest::newRow("unchanged write on empty")
+        << QStringList{convert} << QStringList{QStringLiteral("空")};
+    QTest::newRow("smiley") << QStringList{smiley} << QStringList{QStringLiteral("^_^开心")};
+    QTest::newRow("refused press is the dialog's alone")
+        << QStringList{toMajor, toMinor} << QStringList{toMajor};
+}
+
+// The notification that carries each write to a screen reader. (Whether it
+// reaches the AT-SPI bus as a "showing" event is checked end to end.)
+void TestMainWindow::everyWriteIsAnnouncedWhereverFocusIs()
+{
+    QFETCH(QStringList, presses);
+    QFETCH(QStringList, spoken);
+
+    QAccessibleInterface *root = QAccessible::queryAccessibleInterface(window.get());
+    QAccessibleInterface *notification = nullptr;
+    for (int i = 0; i < root->childCount(); ++i)
+        if (root->child(i)->role() == QAccessible::Notification)
+            notification = root->child(i);
+    QVERIFY(notification);
+    auto *carrier = qobject_cast<QWidget *>(notification->object());
+    QVERIFY(carrier);
+
+    button(convert)->setFocus();
+    QStringList heard;
+    for (const QString &caption : std::as_const(presses)) {
+        click(caption);
+        if (dialogs->take().isEmpty())
+            heard << notification->text(QAccessible::Name);
+    }
+    QCOMPARE(heard, spoken);
+
+    // Invisible, no focus, no pointer: nothing changes for a sighted user.
+    QVERIFY(!carrier->isVisible());
+    QVERIFY(notification->state().invisible);
+    QCOMPARE(carrier->focusPolicy(), Qt::NoFocus);
+    QVERIFY(carrier->geometry().isEmpty());
+}
+
+void TestMainWindow::displayReadsWholeByLineWordAndCharacter()
+{
+    clickAll({smiley, toMinor});
+    QAccessibleTextInterface *text =
+        QAccessible::queryAccessibleInterface(display())->textInterface();
+    QVERIFY(text);
+    const int count = text->characterCount();
+    QCOMPARE(count, longestText.size());
+    QCOMPARE(text->text(0, count), longestText);
+
+    // Every offset lies in one run of attributes that spans the whole text.
+    for (int offset = 0; offset < count; ++offset) {
+        int start = -1;
+        int end = -1;
+        text->attributes(offset, &start, &end);
+        QVERIFY2(start == 0 && end == count,
+                 qPrintable(QStringLiteral("run at %1 is %2..%3").arg(offset).arg(start).arg(end)));
+    }
+
+    int start = -1;
+    int end = -1;
+    QCOMPARE(text->textAtOffset(0, QAccessible::LineBoundary, &start, &end), longestText);
+    for (const auto boundary : {QAccessible::CharBoundary, QAccessible::WordBoundary}) {
+        QString pieces;
+        for (int offset = 0; offset < count; offset = end) {
+            pieces += text->textAtOffset(offset, boundary, &start, &end);
+            QVERIFY2(end > offset, "no progress through the text");
+        }
+        QCOMPARE(pieces, longestText);
+    }
+}
+
+void TestMainWindow::onlyTheDisplayExposesTheDisplayText()
+{
+    clickAll({QStringLiteral("E"), toMinor, convert});
+    const QString shown = display()->text();
+
+    // Walks what a screen reader's review meets: every object that is shown
+    // (the notification carrier never is).
+    QStringList holders;
+    QList<QAccessibleInterface *> pending{QAccessible::queryAccessibleInterface(window.get())};
+    while (!pending.isEmpty()) {
+        QAccessibleInterface *iface = pending.takeFirst();
+        if (iface->state().invisible)
+            continue;
+        for (QAccessible::Text kind :
+             {QAccessible::Name, QAccessible::Value, QAccessible::Description}) {
+            if (iface->text(kind).contains(shown))
+                holders << QString::fromLatin1(iface->object()->metaObject()->className());
+        }
+        for (int i = 0; i < iface->childCount(); ++i)
+            pending << iface->child(i);
+    }
+    holders.removeDuplicates();
+    QCOMPARE(holders, QStringList{QStringLiteral("QLineEdit")});
 }
 
 QTEST_MAIN(TestMainWindow)

@@ -1,0 +1,22 @@
+// SPDX-FileCopyrightText: 2026 The key-converter authors
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// Which window system the program asks Qt for, and what to tell the user when
+// none can be opened.
+namespace keyconv {
+
+// Call before constructing QApplication. Where the user has not chosen a Qt
+// platform (QT_QPA_PLATFORM unset) and an X server is offered, X11 comes
+// first, falling back to Wayland: only X11 lets the window open at its own
+// place. Where only Wayland is offered, Qt runs natively on Wayland.
+void choosePlatform();
+
+// One line naming what is missing, from the environment and the messages Qt
+// gave while it failed to open a platform; empty when neither tells.
+QString describeMissingPlatform(const QStringList &qtMessages);
+
+} // namespace keyconv

@@ -1,0 +1,14 @@
+// SPDX-FileCopyrightText: 2026 The key-converter authors
+// SPDX-License-Identifier: MIT
+#pragma once
+
+class QIcon;
+
+namespace keyconv {
+
+// The program's icon for its running windows (the window manager's title bar
+// and task list), drawn in code after packaging/icon.svg so that no image
+// plugin is loaded at start.
+QIcon programIcon();
+
+} // namespace keyconv
