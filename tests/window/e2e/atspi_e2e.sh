@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The key-converter authors
+# SPDX-License-Identifier: MIT
+#
+# The program as a screen reader meets it: on a private Xvfb with a private
+# session bus and the AT-SPI bus, read from outside with pyatspi.
+# Usage: atspi_e2e.sh KEY_CONVERTER X_CLOSE_WINDOW APP_ID
+KEY_CONVERTER=$1
+X_CLOSE_WINDOW=$2
+APP_ID=$3
+source "$(dirname "$0")/x_session.sh"
+source "$(dirname "$0")/a11y_session.sh"
+
+start_xvfb
+start_a11y_bus
+start_app
+/usr/bin/python3 "$(dirname "$0")/atspi_check.py" "$APP_ID" "$WINDOW"
+close_app
+[[ "$APP_STATUS" == 0 ]] || fail "closing the window ended with status $APP_STATUS"
+echo "atspi end-to-end: all passed"
