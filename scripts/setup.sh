@@ -6,7 +6,7 @@ set -euo pipefail
 
 packages=(
     g++ cmake make pkg-config
-    qt6-base-dev libgl-dev
+    qt6-base-dev libgl-dev qt6-wayland
     fonts-wqy-microhei
 )
 if [[ "${1:-}" == --tests || "${1:-}" == --bench ]]; then
@@ -15,6 +15,7 @@ if [[ "${1:-}" == --tests || "${1:-}" == --bench ]]; then
         xvfb xdotool xclip x11-utils libx11-dev fonts-dejavu-core
         clang-tidy cppcheck clang-format
         desktop-file-utils appstream dpkg-dev file
+        openbox weston dbus-daemon at-spi2-core python3-pyatspi libglib2.0-bin
     )
 fi
 if [[ "${1:-}" == --bench ]]; then

@@ -6,8 +6,8 @@
 #include <QPlatformSurfaceEvent>
 #include <QWindow>
 
+#include <memory>
 #include <optional>
-#include <utility>
 
 namespace keyconv {
 namespace {
@@ -15,26 +15,40 @@ namespace {
 // QWindow's own "no maximum" (QWIDGETSIZE_MAX, which QtGui does not export).
 constexpr int unbounded = (1 << 24) - 1;
 
+// The bounds a window had before the compositor sized it, and its size then.
+struct NormalState
+{
+    QSize minimum;
+    QSize maximum;
+    QSize size;
+};
+
 // xdg-shell requires a maximized or full-screen surface to take exactly the
-// size the compositor configures, so a window's size bounds are lifted for as
-// long as the compositor holds it in such a state and put back when it leaves.
+// size the compositor configures, so a window's size bounds are lifted as soon
+// as it enters such a state and put back only once the compositor has sized it
+// back to its normal size. (Qt applies a configured size at once but reports
+// the state later, so the state alone cannot say when the bounds may return.)
 void obeyConfiguredSizes(QWindow *window)
 {
+    auto normal = std::make_shared<std::optional<NormalState>>();
     QObject::connect(
-        window, &QWindow::windowStateChanged, window,
-        [window, saved = std::optional<std::pair<QSize, QSize>>()](Qt::WindowState state) mutable {
-            const bool sizedByCompositor =
-                state == Qt::WindowMaximized || state == Qt::WindowFullScreen;
-            if (sizedByCompositor && !saved) {
-                saved.emplace(window->minimumSize(), window->maximumSize());
+        window, &QWindow::windowStateChanged, window, [window, normal](Qt::WindowState state) {
+            if ((state == Qt::WindowMaximized || state == Qt::WindowFullScreen) && !*normal) {
+                normal->emplace(
+                    NormalState{window->minimumSize(), window->maximumSize(), window->size()});
                 window->setMinimumSize(QSize(0, 0));
                 window->setMaximumSize(QSize(unbounded, unbounded));
-            } else if (!sizedByCompositor && saved) {
-                window->setMinimumSize(saved->first);
-                window->setMaximumSize(saved->second);
-                saved.reset();
             }
         });
+    const auto restoreWhenBack = [window, normal] {
+        if (*normal && window->size() == (*normal)->size) {
+            window->setMinimumSize((*normal)->minimum);
+            window->setMaximumSize((*normal)->maximum);
+            normal->reset();
+        }
+    };
+    QObject::connect(window, &QWindow::widthChanged, window, restoreWhenBack);
+    QObject::connect(window, &QWindow::heightChanged, window, restoreWhenBack);
 }
 
 // Meets every top-level window as its native surface is made.

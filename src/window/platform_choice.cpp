@@ -38,7 +38,7 @@ void choosePlatform()
     if (userChosePlatform)
         return;
     if (!environment("DISPLAY").isEmpty())
-        qputenv("QT_QPA_PLATFORM", "xcb;wayland");
+        qputenv("QT_QPA_PLATFORM", waylandOffered() ? "xcb;wayland" : "xcb");
     else if (waylandOffered())
         qputenv("QT_QPA_PLATFORM", "wayland");
 }

@@ -1,32 +1,48 @@
 #!/usr/bin/env bash
-# How the program starts in a hostile environment: no display at all, a
-# display with no X server behind it, and no font that can show Chinese.
+# How the program starts in a hostile environment: no graphical session, a
+# display with no X server behind it, a Wayland socket with no compositor, a
+# Wayland session without Qt's Wayland support, and no font that can show Chinese.
 # Usage: startup_e2e.sh KEY_CONVERTER X_CLOSE_WINDOW
 KEY_CONVERTER=$1
 X_CLOSE_WINDOW=$2
 source "$(dirname "$0")/x_session.sh"
 
-# Runs the program where it cannot find a display: one line, status 1, no core.
-expect_no_display() {
-    local what=$1
-    shift
-    local err status=0
+# Runs the program where it can open no window: one line naming what is
+# missing, status 1, no core. Usage: expect_failed_start WHAT PATTERN ENV...
+expect_failed_start() {
+    local what=$1 pattern=$2
+    shift 2
+    local err status=0 runtime
     err=$(mktemp)
-    (ulimit -c 0; env -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$@" timeout 10 "$KEY_CONVERTER" 2>"$err") || status=$?
+    runtime=$(mktemp -d)
+    (ulimit -c 0; env -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM -u XDG_SESSION_TYPE \
+        XDG_RUNTIME_DIR="$runtime" "$@" timeout 10 "$KEY_CONVERTER" 2>"$err") || status=$?
     [[ $status == 1 ]] || fail "$what: exit status $status, expected 1 ($(cat "$err"))"
     [[ $(wc -l <"$err") == 1 ]] || fail "$what: expected one line on stderr, got: $(cat "$err")"
-    grep -q 'found no display' "$err" || fail "$what: unclear message: $(cat "$err")"
-    grep -q 'xvfb-run key-converter' "$err" || fail "$what: does not say how to run it: $(cat "$err")"
+    grep -qF "$pattern" "$err" || fail "$what: does not say '$pattern': $(cat "$err")"
     echo "ok - $what: $(cat "$err")"
-    rm -f "$err"
+    rm -rf "$err" "$runtime"
 }
 
-expect_no_display "DISPLAY unset" env -u DISPLAY
 free_display=99
 while [[ -e /tmp/.X11-unix/X$free_display || -e /tmp/.X$free_display-lock ]]; do
     free_display=$((free_display + 1))
 done
-expect_no_display "no X server at :$free_display" env DISPLAY=":$free_display"
+expect_failed_start "no graphical session" "no graphical session" env -u DISPLAY
+expect_failed_start "no X server" "no X server answers at DISPLAY=:$free_display. Run it in a graphical desktop session, or headless with: xvfb-run key-converter" \
+    env DISPLAY=":$free_display"
+expect_failed_start "no Wayland compositor" "no Wayland compositor answers at WAYLAND_DISPLAY=gone" \
+    env -u DISPLAY WAYLAND_DISPLAY=gone
+# A Wayland session where Qt has no Wayland plugin: a copy of the program
+# whose qt.conf offers Qt's X11 plugin alone.
+bare=$(mktemp -d)
+cp "$KEY_CONVERTER" "$bare/"
+mkdir -p "$bare/plugins/platforms"
+ln -s "$(ls /usr/lib/*/qt6/plugins/platforms/libqxcb.so | head -n1)" "$bare/plugins/platforms/"
+printf '[Paths]\nPlugins=%s/plugins\n' "$bare" >"$bare/qt.conf"
+KEY_CONVERTER="$bare/key-converter" expect_failed_start "Wayland session without Qt's Wayland support" \
+    "sudo apt-get install qt6-wayland" env -u DISPLAY WAYLAND_DISPLAY=wayland-0
+rm -rf "$bare"
 
 # Only a Latin font on offer: the program still runs, and says once which
 # package brings the Chinese glyphs.

@@ -71,10 +71,16 @@ close_app() {
     APP_PID=""
 }
 
+# Where the window's inner area starts on the screen: +200+100 on a bare X
+# server; a test that runs elsewhere (under a window manager, inside a
+# compositor) sets these to what it found.
+ORIGIN_X=200
+ORIGIN_Y=100
+
 # Pointer click at the centre of a rectangle given in window coordinates.
 click_rect() {
     local x=$1 y=$2 w=$3 h=$4
-    xdotool mousemove $((200 + x + w / 2)) $((100 + y + h / 2)) click 1
+    xdotool mousemove $((ORIGIN_X + x + w / 2)) $((ORIGIN_Y + y + h / 2)) click 1
     sleep 0.15 # beyond the double-click distance in time too
 }
 
@@ -99,7 +105,7 @@ press() {
 # and read the X primary selection.
 display_text() {
     printf '' | xclip -selection primary -i >/dev/null 2>&1
-    xdotool mousemove $((200 + 135)) $((100 + 20)) click --repeat 3 --delay 40 1
+    xdotool mousemove $((ORIGIN_X + 135)) $((ORIGIN_Y + 20)) click --repeat 3 --delay 40 1
     sleep 0.2
     xclip -selection primary -o 2>/dev/null || true
     xdotool mousemove 5 5

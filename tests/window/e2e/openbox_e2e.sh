@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The key-converter authors
+# SPDX-License-Identifier: MIT
+#
+# The program under a real window manager (openbox on a private Xvfb): its
+# frame at +200+100 around a fixed 270x300 client, keys that work the moment
+# it maps, a transient modal dialog, its icon, and the manager's own close.
+# Usage: openbox_e2e.sh KEY_CONVERTER X_CLOSE_WINDOW
+KEY_CONVERTER=$1
+X_CLOSE_WINDOW=$2
+source "$(dirname "$0")/x_session.sh"
+command -v openbox >/dev/null || fail "openbox is not installed"
+
+start_xvfb
+openbox --sm-disable >/dev/null 2>&1 &
+OPENBOX_PID=$!
+trap 'kill "$OPENBOX_PID" 2>/dev/null; cleanup' EXIT
+for _ in $(seq 100); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+    sleep 0.05
+done
+xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id' || fail "openbox did not start"
+
+start_app
+# Typed at once, before anything else touches the window: the window manager
+# must have given it the focus as it mapped.
+xdotool key --delay 100 e Down Return
+
+# The frame is the client's parent under openbox.
+client=$(xwininfo -id "$WINDOW")
+frame_id=$(xwininfo -children -id "$WINDOW" | sed -n 's/^  Parent window id: \(0x[0-9a-f]*\).*/\1/p')
+frame=$(xwininfo -id "$frame_id")
+absolute() { sed -n "s/^  Absolute upper-left $1: *\(-\?[0-9]*\)/\1/p" <<<"$2"; }
+[[ "$(absolute X "$frame") $(absolute Y "$frame")" == "200 100" ]] ||
+    fail "frame at $(absolute X "$frame"),$(absolute Y "$frame"), expected 200,100"
+grep -q 'Width: 270' <<<"$client" && grep -q 'Height: 300' <<<"$client" || fail "client not 270x300: $client"
+ORIGIN_X=$(absolute X "$client")
+ORIGIN_Y=$(absolute Y "$client")
+echo "ok - frame at +200+100, client 270x300 at +$ORIGIN_X+$ORIGIN_Y"
+expect_display "c小调" "keys typed right after the window mapped"
+
+# The icon: _NET_WM_ICON starts with the width and height of its first image.
+icon=$(xprop -id "$WINDOW" -notype 32c _NET_WM_ICON)
+width=$(sed -n 's/^_NET_WM_ICON = \([0-9]*\), \([0-9]*\),.*/\1/p' <<<"$icon")
+height=$(sed -n 's/^_NET_WM_ICON = \([0-9]*\), \([0-9]*\),.*/\2/p' <<<"$icon")
+[[ -n "$width" ]] && ((width >= 32 && height >= 32)) || fail "no window icon of 32 px or more: ${icon:0:80}"
+echo "ok - window icon ${width}x$height"
+
+# The refusal dialog: transient for the window, modal, and it keeps the text.
+press 转成大调 转成小调
+expect_dialog "a second mode caption under openbox"
+transient=$(xprop -id "$DIALOG" WM_TRANSIENT_FOR)
+[[ "$transient" == *"$(printf '0x%x' "$WINDOW")"* ]] || fail "dialog not transient for the window: $transient"
+xprop -id "$DIALOG" _NET_WM_STATE | grep -q '_NET_WM_STATE_MODAL' || fail "dialog not modal"
+echo "ok - the dialog is transient for the window and modal"
+dismiss_dialog
+expect_display "c小调转成大调" "the refused press kept the text"
+
+# Closed as a person closes it: openbox's own Alt+F4.
+xdotool windowfocus --sync "$WINDOW"
+xdotool key alt+F4
+APP_STATUS=0
+wait "$APP_PID" || APP_STATUS=$?
+APP_PID=""
+[[ "$APP_STATUS" == 0 ]] || fail "closing through openbox ended with status $APP_STATUS"
+echo "ok - openbox's close ends the program with status 0"
+echo "openbox end-to-end: all passed"

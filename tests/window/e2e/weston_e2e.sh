@@ -1,0 +1,146 @@
+#!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The key-converter authors
+# SPDX-License-Identifier: MIT
+#
+# The program on Wayland: a real compositor (weston, drawn into a private
+# Xvfb by its x11 backend, so that xdotool's pointer and keys reach it) with
+# Qt's own title bars. The platform chosen when X11 and Wayland are both
+# offered; native Wayland when only Wayland is; the application id the
+# compositor receives; converting, the refusal dialog, the maximize control of
+# the window and of the dialog, and the close control.
+# Usage: weston_e2e.sh KEY_CONVERTER X_CLOSE_WINDOW X_FIND_ICONS APP_ID
+KEY_CONVERTER=$1
+X_CLOSE_WINDOW=$2
+X_FIND_ICONS=$3
+APP_ID=$4
+here=$(dirname "$0")
+source "$here/x_session.sh"
+source "$here/a11y_session.sh"
+command -v weston >/dev/null || fail "weston is not installed"
+ls /usr/lib/*/qt6/plugins/platforms/libqwayland-generic.so >/dev/null 2>&1 ||
+    fail "qt6-wayland is not installed"
+
+start_xvfb
+start_a11y_bus
+config=$(mktemp)
+cat >"$config" <<INI
+[core]
+idle-time=0
+[shell]
+background-color=0xff604020
+panel-position=none
+animation=none
+startup-animation=none
+INI
+weston --backend=x11-backend.so --socket=key-converter-test --width=800 --height=600 \
+    --use-pixman --config="$config" >"$XDG_RUNTIME_DIR/weston.log" 2>&1 &
+WESTON_PID=$!
+trap 'kill "$WESTON_PID" 2>/dev/null; rm -f "$config"; a11y_cleanup; cleanup' EXIT
+for _ in $(seq 200); do
+    [[ -S "$XDG_RUNTIME_DIR/key-converter-test" ]] && break
+    sleep 0.05
+done
+[[ -S "$XDG_RUNTIME_DIR/key-converter-test" ]] || fail "weston did not start: $(cat "$XDG_RUNTIME_DIR/weston.log")"
+OUTPUT=""
+for _ in $(seq 100); do
+    OUTPUT=$(xwininfo -root -children | sed -n 's/^ *\(0x[0-9a-f]*\) "Weston Compositor.*/\1/p' | head -n1)
+    [[ -n "$OUTPUT" ]] && break
+    sleep 0.05
+done
+[[ -n "$OUTPUT" ]] || fail "weston's output window did not appear"
+sleep 0.5 # the shell draws its background
+
+# 1. Both offered, no choice made: X11, where the window has its place.
+WAYLAND_DISPLAY=key-converter-test start_app
+xwininfo -id "$WINDOW" | grep -q 'Absolute upper-left X:  200' || fail "not on X11 at +200+100"
+echo "ok - with DISPLAY and WAYLAND_DISPLAY both set, it runs on X11 at +200+100"
+close_app
+[[ "$APP_STATUS" == 0 ]] || fail "X11 run ended with status $APP_STATUS"
+
+# 2. Only Wayland offered: native Wayland, into the compositor.
+read_program() { /usr/bin/python3 "$here/atspi_read.py" "$APP_ID"; }
+expect_read() {
+    local expected=$1 what=$2 got
+    got=$(read_program)
+    grep -qxF "$expected" <<<"$got" || fail "$what: expected '$expected', read: $got"
+    echo "ok - $what: $expected"
+}
+icons() { "$X_FIND_ICONS" "$OUTPUT"; }
+# A title bar's icon sits 9,5 into its frame; the frame's inner area starts 3,30 in.
+protocol="$XDG_RUNTIME_DIR/wayland.log"
+env -u DISPLAY WAYLAND_DISPLAY=key-converter-test WAYLAND_DEBUG=client DISPLAY_FOR_TOOLS="$DISPLAY" \
+    "$KEY_CONVERTER" 2>"$protocol" &
+APP_PID=$!
+for _ in $(seq 100); do
+    [[ -n "$(icons)" ]] && break
+    kill -0 "$APP_PID" 2>/dev/null || fail "exited at start on Wayland: $(grep -v '^\[' "$protocol")"
+    sleep 0.05
+done
+read -r icon_x icon_y _ < <(icons)
+[[ -n "${icon_x:-}" ]] || fail "no window appeared in the compositor"
+frame_x=$((icon_x - 9))
+frame_y=$((icon_y - 5))
+[[ -z "$(xdotool search --pid "$APP_PID" 2>/dev/null || true)" ]] || fail "it made X11 windows"
+grep -qF "set_app_id(\"$APP_ID\")" "$protocol" || fail "the compositor was not told the application id"
+echo "ok - native Wayland, app id $APP_ID, window frame at +$frame_x+$frame_y"
+ORIGIN_X=$((frame_x + 3))
+ORIGIN_Y=$((frame_y + 30))
+sleep 0.3
+press E 转成小调 转换
+expect_read "display c小调" "E, 转成小调, 转换 by pointer on Wayland"
+
+# 3. The refusal dialog, and its maximize control.
+press 转成大调 转成大调
+dialog_icon=""
+for _ in $(seq 60); do
+    dialog_icon=$(icons | grep -v "^$icon_x $icon_y " | head -n1 || true)
+    [[ -n "$dialog_icon" ]] && break
+    sleep 0.05
+done
+[[ -n "$dialog_icon" ]] || fail "no dialog appeared in the compositor"
+expect_read "window 错误" "the refusal shows the dialog"
+# The dialog's frame size, as the program told the compositor.
+toplevel=$(grep -oP 'xdg_toplevel@\K[0-9]+(?=\.set_title\("错误"\))' "$protocol" | tail -n1)
+surface=$(grep -oP "xdg_surface@\K[0-9]+(?=\.get_toplevel\(new id xdg_toplevel@$toplevel\))" "$protocol" | tail -n1)
+read -r dialog_w dialog_h < <(grep -oP "xdg_surface@$surface\.set_window_geometry\(0, 0, \K[0-9]+, [0-9]+" "$protocol" |
+    tail -n1 | tr -d ,)
+read -r dx dy _ <<<"$dialog_icon"
+# Title-bar buttons from the right: close 18, maximize 40, minimize 63 px in.
+xdotool mousemove $((dx - 9 + dialog_w - 40)) $((dy - 5 + 15)) click 1
+sleep 1
+kill -0 "$APP_PID" 2>/dev/null || fail "maximizing the dialog ended the program: $(grep -v '^\[' "$protocol")"
+expect_read "window 错误" "the dialog survives its maximize control (${dialog_w}x$dialog_h)"
+xdotool key Return
+sleep 0.5
+got=$(read_program)
+! grep -qx "window 错误" <<<"$got" || fail "Return did not close the dialog: $got"
+expect_read "display c小调转成大调" "the refused press kept the text"
+
+# 4. The window's own maximize control: it survives, keeps its text, takes keys.
+xdotool mousemove $((frame_x + 276 - 40)) $((frame_y + 15)) click 1
+sleep 1
+kill -0 "$APP_PID" 2>/dev/null || fail "maximizing the window ended the program: $(grep -v '^\[' "$protocol")"
+expect_read "display c小调转成大调" "the maximized window keeps its text"
+xdotool key --delay 150 a Up Return
+sleep 0.5
+expect_read "display C大调" "the maximized window takes keys"
+
+# 5. Restored, it is its fixed size again, and maximizes again unharmed.
+xdotool mousemove $((800 - 40)) 15 click 1
+sleep 1
+kill -0 "$APP_PID" 2>/dev/null || fail "restoring the window ended the program: $(grep -v '^\[' "$protocol")"
+grep -F "set_window_geometry(0, 0, 276, 333)" <(tail -n 400 "$protocol") >/dev/null ||
+    fail "the restored window is not its fixed size again"
+xdotool mousemove $((frame_x + 276 - 40)) $((frame_y + 15)) click 1
+sleep 1
+kill -0 "$APP_PID" 2>/dev/null || fail "maximizing again ended the program: $(grep -v '^\[' "$protocol")"
+expect_read "display C大调" "restored and maximized again, the text is kept"
+
+# 6. Its close control (maximized, the title bar spans the output) ends it with 0.
+xdotool mousemove $((800 - 18)) 15 click 1
+APP_STATUS=0
+wait "$APP_PID" || APP_STATUS=$?
+APP_PID=""
+[[ "$APP_STATUS" == 0 ]] || fail "the close control ended the program with status $APP_STATUS"
+echo "ok - the close control ends the program with status 0"
+echo "weston end-to-end: all passed"
