@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The key-converter authors
+//
+// SPDX-License-Identifier: MIT
+
 // The toolkit floor plus one read-only QLineEdit: shows what the display
 // field alone costs at start-up (QLineEdit::setReadOnly announces the state to
 // accessibility, which brings up Qt's AT-SPI bridge before the window maps).

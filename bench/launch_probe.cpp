@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The key-converter authors
+//
+// SPDX-License-Identifier: MIT
+
 // Times a program's start from outside, on the X server it draws to.
 //
 //   launch_probe --capture FILE -- PROGRAM...   start it, let it settle, save

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The key-converter authors
+//
+// SPDX-License-Identifier: MIT
+
 // The platform floor: raw Xlib maps a 270x300 window and draws one string.
 #include <X11/Xlib.h>
 

@@ -1,4 +1,9 @@
 #!/usr/bin/env bash
+
+# SPDX-FileCopyrightText: 2026 The key-converter authors
+#
+# SPDX-License-Identifier: MIT
+
 # Start-up benchmark: key-converter against the toolkit floor (the least Qt
 # Widgets program with one button) and the platform floor (raw Xlib), launched
 # in turn on a private Xvfb and timed from outside.

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The key-converter authors
+//
+// SPDX-License-Identifier: MIT
+
 // The least Qt Widgets program the converter can be compared with: a
 // 270x300 window holding one push button captioned "转换".
 #include <QApplication>

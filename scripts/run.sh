@@ -1,4 +1,9 @@
 #!/usr/bin/env bash
+
+# SPDX-FileCopyrightText: 2026 The key-converter authors
+#
+# SPDX-License-Identifier: MIT
+
 # Sets everything up, builds key-converter and opens its window.
 set -euo pipefail
 cd "$(dirname "$0")/.."

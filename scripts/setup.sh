@@ -1,7 +1,13 @@
 #!/usr/bin/env bash
+
+# SPDX-FileCopyrightText: 2026 The key-converter authors
+#
+# SPDX-License-Identifier: MIT
+
 # Installs what building and running key-converter needs on Debian 12; with
-# --tests, what its tests need too, and with --bench, what the benchmark needs
-# besides. Installs only what is missing, so it is cheap to run again.
+# --package, what building its Debian package needs besides; with --tests,
+# what its tests need too, and with --bench, what the benchmark needs besides.
+# Installs only what is missing, so it is cheap to run again.
 set -euo pipefail
 
 packages=(
@@ -9,12 +15,15 @@ packages=(
     qt6-base-dev libgl-dev qt6-wayland
     fonts-wqy-microhei
 )
+if [[ "${1:-}" == --package || "${1:-}" == --tests || "${1:-}" == --bench ]]; then
+    packages+=(dpkg-dev file git)
+fi
 if [[ "${1:-}" == --tests || "${1:-}" == --bench ]]; then
     packages+=(
         googletest libgtest-dev
         xvfb xdotool xclip x11-utils libx11-dev fonts-dejavu-core
         clang-tidy cppcheck clang-format
-        desktop-file-utils appstream dpkg-dev file
+        desktop-file-utils appstream lintian devscripts reuse man-db gtk-update-icon-cache
         openbox weston dbus-daemon at-spi2-core python3-pyatspi libglib2.0-bin
     )
 fi

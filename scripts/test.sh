@@ -1,4 +1,9 @@
 #!/usr/bin/env bash
+
+# SPDX-FileCopyrightText: 2026 The key-converter authors
+#
+# SPDX-License-Identifier: MIT
+
 # Sets everything up, then builds and runs every test: once with
 # AddressSanitizer and UndefinedBehaviorSanitizer, then in the release build
 # with the static analysis. ctest's summary of the release build closes the output.

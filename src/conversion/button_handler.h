@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The key-converter authors
+//
+// SPDX-License-Identifier: MIT
+
 #pragma once
 
 // The key converter's whole logic: every button press of the window goes

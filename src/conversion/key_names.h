@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The key-converter authors
+//
+// SPDX-License-Identifier: MIT
+
 #pragma once
 
 #include <string>

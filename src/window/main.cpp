@@ -1,3 +1,8 @@
+// SPDX-FileCopyrightText: 2026 The key-converter authors
+//
+// SPDX-License-Identifier: MIT
+
+#include "command_line.h"
 #include "main_window.h"
 #include "maximize_guard.h"
 #include "platform_choice.h"
@@ -5,9 +10,12 @@
 
 #include <QApplication>
 
-int main(int /*argc*/, char *argv[])
+int main(int argc, char *argv[])
 {
-    // The program takes no arguments, Qt's own included.
+    if (const std::optional<int> status = keyconv::handleCommandLine(argc, argv))
+        return *status;
+
+    // Qt's own arguments are not taken either: the window is fixed.
     int qtArgc = 1;
     keyconv::choosePlatform();
     keyconv::holdStartupMessages();

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The key-converter authors
+//
+// SPDX-License-Identifier: MIT
+
 #pragma once
 
 // The six kinds of text the display can hold, worked out independently of the

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The key-converter authors
+//
+// SPDX-License-Identifier: MIT
+
 #include "key_names.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,14 @@
 #!/usr/bin/env bash
+
+# SPDX-FileCopyrightText: 2026 The key-converter authors
+#
+# SPDX-License-Identifier: MIT
+
 # Installs the build into an empty prefix and builds the Debian package, then
-# checks both hold exactly the program's files and that the desktop entry and
-# the AppStream metadata validate. Usage: packaging_test.sh BUILD_DIR APP_ID
+# checks both hold exactly the program's files, that the desktop entry and the
+# AppStream metadata validate, and that the package is what a Debian reviewer
+# accepts: lintian, hardening, dependencies, reproducible builds.
+# Usage: packaging_test.sh BUILD_DIR APP_ID
 set -euo pipefail
 build=$1
 app_id=$2
@@ -15,14 +22,34 @@ fail() {
 
 expected_files="bin/key-converter
 share/applications/$app_id.desktop
+share/doc/key-converter/changelog.gz
+share/doc/key-converter/copyright
 share/icons/hicolor/scalable/apps/$app_id.svg
+share/man/man1/key-converter.1.gz
 share/metainfo/$app_id.metainfo.xml"
 
 cmake --install "$build" --prefix "$work/stage" >/dev/null
 installed=$(cd "$work/stage" && find . -type f -printf '%P\n' | sort)
 [[ "$installed" == "$expected_files" ]] || fail "installed files differ:
 $installed"
-echo "ok - cmake --install puts exactly the four files in place"
+echo "ok - cmake --install puts exactly the program's files in place"
+
+# A live prefix whose icon theme has a cache: the install refreshes it.
+mkdir -p "$work/live/share/icons/hicolor/scalable/apps"
+cp /usr/share/icons/hicolor/index.theme "$work/live/share/icons/hicolor/"
+cp "$(dirname "$0")/../../packaging/icon.svg" "$work/live/share/icons/hicolor/scalable/apps/other.svg"
+gtk-update-icon-cache --quiet --force "$work/live/share/icons/hicolor"
+cmake --install "$build" --prefix "$work/live" >/dev/null
+gtk-update-icon-cache --validate "$work/live/share/icons/hicolor" 2>/dev/null ||
+    fail "the icon cache was left stale"
+grep -qaF "$app_id" "$work/live/share/icons/hicolor/icon-theme.cache" ||
+    fail "the refreshed icon cache does not hold $app_id"
+echo "ok - installing into a live prefix refreshes its icon cache"
+
+# The man page renders without a warning.
+man_warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$work/stage/share/man/man1/key-converter.1.gz" 2>&1 >/dev/null)
+[[ -z "$man_warnings" ]] || fail "man page: $man_warnings"
+echo "ok - the man page renders cleanly"
 
 desktop="$work/stage/share/applications/$app_id.desktop"
 desktop-file-validate "$desktop" || fail "desktop-file-validate"
@@ -33,16 +60,32 @@ grep -qx "StartupWMClass=$app_id" "$desktop" || fail "window class does not matc
 echo "ok - desktop entry validates"
 appstreamcli validate --no-net "$work/stage/share/metainfo/$app_id.metainfo.xml" >/dev/null \
     || fail "appstreamcli validate"
+grep -q '<project_license>MIT</project_license>' "$work/stage/share/metainfo/$app_id.metainfo.xml" \
+    || fail "AppStream data names no project licence"
 echo "ok - AppStream metadata validates"
 
 (cd "$build" && cpack -G DEB -B "$work/deb" >/dev/null) || fail "cpack -G DEB"
 deb=$(ls "$work"/deb/*.deb)
 depends=$(dpkg-deb -f "$deb" Depends)
-for needed in 'libqt6widgets6' 'libqt6gui6' 'fonts-wqy-microhei | fonts-noto-cjk'; do
+for needed in 'libqt6widgets6' 'libqt6gui6' 'libqt6core6' 'fonts-wqy-microhei | fonts-noto-cjk'; do
     [[ "$depends" == *"$needed"* ]] || fail "Depends lacks $needed: $depends"
 done
 [[ -n "$(dpkg-deb -f "$deb" Maintainer)" ]] || fail "no maintainer"
 echo "ok - package depends on: $depends"
+[[ "$(dpkg-deb -f "$deb" Recommends)" == *qt6-wayland* ]] || fail "qt6-wayland is not recommended"
+
+# What a Debian reviewer runs: lintian, pedantic, with no error, warning or
+# hardening tag; hardening-check on the packaged program.
+lintian_tags=$(lintian --pedantic --display-info "$deb" 2>&1 | grep -v 'running with root privileges' || true)
+if grep -qE '^(E|W): |hardening' <<<"$lintian_tags"; then
+    fail "lintian: $lintian_tags"
+fi
+echo "ok - lintian --pedantic: ${lintian_tags:-no tags}"
+
+# Built twice, the package is the same to the byte.
+(cd "$build" && cpack -G DEB -B "$work/deb2" >/dev/null) || fail "second cpack"
+cmp -s "$deb" "$work"/deb2/*.deb || fail "two package builds differ"
+echo "ok - the package is reproducible"
 
 dpkg-deb -x "$deb" "$work/root"
 packaged=$(cd "$work/root/usr" && find . -type f -printf '%P\n' | sort)
@@ -55,6 +98,21 @@ echo "ok - the package holds the same files under /usr"
 if readelf -d "$work/root/usr/bin/key-converter" | grep -qE 'RPATH|RUNPATH'; then
     fail "the packaged program carries a library search path"
 fi
+# Debian's hardening (control-flow protection needs every linked object to
+# carry it, which the toolchain's own start files do not here).
+hardening-check --nocfprotection "$work/root/usr/bin/key-converter" >"$work/hardening" 2>&1 ||
+    fail "hardening-check: $(cat "$work/hardening")"
+echo "ok - hardening-check: PIE, stack protector, fortify, RELRO, bind-now"
+
+# --help and --version need no display.
+help=$(env -u DISPLAY -u WAYLAND_DISPLAY "$work/root/usr/bin/key-converter" --help) || fail "--help failed"
+[[ "$help" == Usage:* ]] || fail "--help: $help"
+version=$(env -u DISPLAY -u WAYLAND_DISPLAY "$work/root/usr/bin/key-converter" --version) || fail "--version failed"
+[[ "$version" == "key-converter $(dpkg-deb -f "$deb" Version)" ]] || fail "--version: $version"
+status=0
+"$work/root/usr/bin/key-converter" --no-such-option 2>"$work/err" || status=$?
+[[ $status == 1 ]] && grep -q -- "--help" "$work/err" || fail "unknown argument: $status $(cat "$work/err")"
+echo "ok - --help, --version and an unknown argument"
 
 # The packaged (stripped) program still starts far enough to say it has no display.
 status=0

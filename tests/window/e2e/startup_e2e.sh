@@ -1,4 +1,9 @@
 #!/usr/bin/env bash
+
+# SPDX-FileCopyrightText: 2026 The key-converter authors
+#
+# SPDX-License-Identifier: MIT
+
 # How the program starts in a hostile environment: no graphical session, a
 # display with no X server behind it, a Wayland socket with no compositor, a
 # Wayland session without Qt's Wayland support, and no font that can show Chinese.

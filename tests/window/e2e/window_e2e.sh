@@ -1,4 +1,9 @@
 #!/usr/bin/env bash
+
+# SPDX-FileCopyrightText: 2026 The key-converter authors
+#
+# SPDX-License-Identifier: MIT
+
 # Starts the built program on a private X server and works it with real
 # pointer clicks at the buttons' places, reading the display back as a person
 # could. A broken entry point, platform plugin or font setup fails here.

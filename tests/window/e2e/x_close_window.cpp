@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The key-converter authors
+//
+// SPDX-License-Identifier: MIT
+
 // Asks a window to close the way a window manager's close control does: a
 // WM_DELETE_WINDOW client message. Usage: x_close_window WINDOW-ID
 #include <X11/Xlib.h>

@@ -1,3 +1,7 @@
+# SPDX-FileCopyrightText: 2026 The key-converter authors
+#
+# SPDX-License-Identifier: MIT
+
 # Shared by the end-to-end scripts: a private Xvfb, the program on it, and
 # the ways a person works it (pointer clicks, keys, selecting the display).
 # Source it; needs KEY_CONVERTER (the executable) and X_CLOSE_WINDOW.
