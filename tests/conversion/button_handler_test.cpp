@@ -15,7 +15,6 @@ namespace {
 
 using keyconv::buttonClick;
 using testing_support::classify;
-using testing_support::endsWithMode;
 using testing_support::TextClass;
 
 // Stands in for the window: holds the display text and records every write
@@ -194,10 +193,9 @@ TEST(ButtonHandler, RefusedPressLeavesTheRequestConvertible)
     EXPECT_EQ(window.display, "a小调");
 }
 
-// Long random runs, unknown captions among them: the text stays within the six
-// classes, and a press is refused exactly when a mode caption meets a text that
-// already ends with one.
-TEST(ButtonHandler, RandomPressesKeepTheTextInItsClasses)
+// Long random runs, unknown captions among them, each press held to the
+// rule's own prediction: the exact next text, and a refusal exactly when due.
+TEST(ButtonHandler, RandomPressesDoExactlyWhatTheRuleSays)
 {
     const std::vector<std::string> captions = {
         "C",     "D",     "E", "F", "G", "A",    "B",     "^_^",  toMajor, toMinor,
@@ -214,15 +212,14 @@ TEST(ButtonHandler, RandomPressesKeepTheTextInItsClasses)
             const std::string before = window.display;
             const std::size_t errorsBefore = window.errors.size();
             const std::size_t writesBefore = window.writes.size();
+            const testing_support::Prediction expected =
+                testing_support::predictPress(before, caption);
             window.press(caption);
 
-            const bool isMode = caption == toMajor || caption == toMinor;
             const bool refused = window.errors.size() == errorsBefore + 1;
-            ASSERT_EQ(refused, isMode && endsWithMode(before)) << before << " + " << caption;
+            ASSERT_EQ(refused, expected.refused) << before << " + " << caption;
+            ASSERT_EQ(window.display, expected.text) << before << " + " << caption;
             ASSERT_EQ(window.writes.size(), writesBefore + (refused ? 0 : 1));
-            if (refused) {
-                ASSERT_EQ(window.display, before);
-            }
             ASSERT_NE(classify(window.display), TextClass::None)
                 << before << " + " << caption << " gave " << window.display;
         }

@@ -4,6 +4,7 @@
 
 #include "dialog_watcher.h"
 #include "main_window.h"
+#include "startup_checks.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -71,6 +72,7 @@ private slots:
     void everyWriteIsAnnouncedWhereverFocusIs();
     void displayReadsWholeByLineWordAndCharacter();
     void onlyTheDisplayExposesTheDisplayText();
+    void identityLeadsTheDesktopToTheLauncher();
 
 private:
     QPushButton *button(const QString &caption) const;
@@ -789,6 +791,18 @@ void TestMainWindow::onlyTheDisplayExposesTheDisplayText()
     }
     holders.removeDuplicates();
     QCOMPARE(holders, QStringList{QStringLiteral("QLineEdit")});
+}
+
+// The desktop matches the running window to its launcher and icon by the
+// application id (on Wayland, the app id is the desktop file name).
+void TestMainWindow::identityLeadsTheDesktopToTheLauncher()
+{
+    keyconv::setApplicationIdentity();
+    QCOMPARE(QGuiApplication::desktopFileName(), QStringLiteral(KEYCONV_APP_ID));
+    QCOMPARE(QCoreApplication::applicationName(), QStringLiteral(KEYCONV_APP_ID));
+    const QList<QSize> sizes = QGuiApplication::windowIcon().availableSizes();
+    QVERIFY(!sizes.isEmpty());
+    QVERIFY(sizes.first().width() >= 32 && sizes.first().height() >= 32);
 }
 
 QTEST_MAIN(TestMainWindow)

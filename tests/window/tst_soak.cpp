@@ -28,7 +28,8 @@ qint64 residentBytes()
 } // namespace
 
 // Drives the window with many random presses through its buttons, with
-// captions no button bears mixed in, and holds it to the six kinds of text.
+// captions no button bears mixed in, and holds every press to the rule's own
+// prediction of the next text and of each refusal.
 class TestSoak : public QObject
 {
     Q_OBJECT
@@ -80,12 +81,10 @@ void TestSoak::randomPressesKeepTheDisplaySound()
         QApplication::processEvents();
 
         const std::string after = window.displayText().toStdString();
-        const bool isMode =
-            caption == QStringLiteral("转成大调") || caption == QStringLiteral("转成小调");
         const int dialogsSeen = static_cast<int>(dialogs.take().size());
-        const bool refused = isMode && testing_support::endsWithMode(before);
-        if (dialogsSeen != (refused ? 1 : 0) || (refused && after != before) ||
-            testing_support::classify(after) == testing_support::TextClass::None) {
+        const testing_support::Prediction expected =
+            testing_support::predictPress(before, caption.toStdString());
+        if (dialogsSeen != (expected.refused ? 1 : 0) || after != expected.text) {
             QFAIL(qPrintable(
                 QStringLiteral("press %1 (seed %2): '%3' + '%4' gave '%5', %6 dialogs")
                     .arg(i)

@@ -49,6 +49,19 @@ KEY_CONVERTER="$bare/key-converter" expect_failed_start "Wayland session without
     "sudo apt-get install qt6-wayland" env -u DISPLAY WAYLAND_DISPLAY=wayland-0
 rm -rf "$bare"
 
+# Qt's own start-up warnings still reach the user once the window opens: a
+# runtime directory others may read is a broken session worth hearing about.
+start_xvfb
+chmod 0755 "$XDG_RUNTIME_DIR"
+start_app
+grep -q 'QStandardPaths: wrong permissions on runtime directory' "$APP_STDERR" ||
+    fail "Qt's warning about the runtime directory was lost: $(cat "$APP_STDERR")"
+echo "ok - Qt's start-up warning is printed and the window opens: $(head -n1 "$APP_STDERR")"
+close_app
+[[ "$APP_STATUS" == 0 ]] || fail "closing the window ended with status $APP_STATUS"
+kill "$XVFB_PID"
+rm -rf "$XDG_RUNTIME_DIR"
+
 # Only a Latin font on offer: the program still runs, and says once which
 # package brings the Chinese glyphs.
 start_xvfb
