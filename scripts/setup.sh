@@ -13,7 +13,7 @@ set -euo pipefail
 packages=(
     g++ cmake make pkg-config
     qt6-base-dev libgl-dev qt6-wayland
-    fonts-wqy-microhei
+    fonts-wqy-microhei fonts-freefont-ttf
 )
 if [[ "${1:-}" == --package || "${1:-}" == --tests || "${1:-}" == --bench ]]; then
     packages+=(dpkg-dev file git)

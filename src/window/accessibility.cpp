@@ -3,8 +3,10 @@
 #include "accessibility.h"
 
 #include <QAccessibleWidget>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTextBoundaryFinder>
+#include <QTextDocument>
 
 namespace keyconv {
 namespace {
@@ -192,6 +194,24 @@ public:
     QString text(QAccessible::Text /*type*/) const override { return {}; }
 };
 
+// A tooltip is heard as its text: a picture in it (the key signature) adds
+// nothing, where Qt's own label would add an object character.
+class ToolTipText : public QAccessibleWidget
+{
+public:
+    explicit ToolTipText(QLabel *label)
+        : QAccessibleWidget(label, QAccessible::ToolTip)
+    {}
+    QString text(QAccessible::Text type) const override
+    {
+        if (type != QAccessible::Name)
+            return QAccessibleWidget::text(type);
+        QTextDocument document;
+        document.setHtml(static_cast<QLabel *>(widget())->text());
+        return document.toPlainText().remove(QChar::ObjectReplacementCharacter).trimmed();
+    }
+};
+
 class Notification : public QAccessibleWidget
 {
 public:
@@ -200,11 +220,14 @@ public:
     {}
 };
 
-QAccessibleInterface *programInterfaces(const QString & /*className*/, QObject *object)
+QAccessibleInterface *programInterfaces(const QString &className, QObject *object)
 {
     auto *widget = qobject_cast<QWidget *>(object);
     if (!widget)
         return nullptr;
+    if (className == QLatin1String("QTipLabel"))
+        if (auto *label = qobject_cast<QLabel *>(widget))
+            return new ToolTipText(label);
     if (widget->property(wholeTextProperty).toBool())
         if (auto *field = qobject_cast<QLineEdit *>(widget))
             return new WholeTextField(field);

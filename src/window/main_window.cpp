@@ -6,6 +6,7 @@
 
 #include "accessibility.h"
 #include "key_names.h"
+#include "signature_picture.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -109,6 +110,7 @@ MainWindow::MainWindow(QWidget *parent)
     contentEntry->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(contentEntry, &QLineEdit::customContextMenuRequested, this,
             &MainWindow::showDisplayMenu);
+    new keyconv::SignatureToolTip(contentEntry);
     connect(this, &MainWindow::displayTextChanged, contentEntry, [this](const QString &text) {
         contentEntry->setText(text);
         // The display keeps the bare letter; the tooltip spells the key out.

@@ -4,12 +4,14 @@
 
 #include "dialog_watcher.h"
 #include "main_window.h"
+#include "signature_picture.h"
 #include "startup_checks.h"
 
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -73,6 +75,7 @@ private slots:
     void displayReadsWholeByLineWordAndCharacter();
     void onlyTheDisplayExposesTheDisplayText();
     void identityLeadsTheDesktopToTheLauncher();
+    void displayTooltipShowsTheSignature();
 
 private:
     QPushButton *button(const QString &caption) const;
@@ -803,6 +806,40 @@ void TestMainWindow::identityLeadsTheDesktopToTheLauncher()
     const QList<QSize> sizes = QGuiApplication::windowIcon().availableSizes();
     QVERIFY(!sizes.isEmpty());
     QVERIFY(sizes.first().width() >= 32 && sizes.first().height() >= 32);
+}
+
+// Hovering the display over a result shows the spelled key with the
+// signature's picture under it; a screen reader hears the text alone.
+void TestMainWindow::displayTooltipShowsTheSignature()
+{
+    const auto hover = [this] {
+        const QPoint at(20, 10);
+        QHelpEvent help(QEvent::ToolTip, at, display()->mapToGlobal(at));
+        QApplication::sendEvent(display(), &help);
+    };
+    const auto shownTip = [] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->inherits("QTipLabel") && w->isVisible())
+                return qobject_cast<QLabel *>(w);
+        return static_cast<QLabel *>(nullptr);
+    };
+
+    clickAll({QStringLiteral("E"), toMinor, convert});
+    hover();
+    QLabel *tip = nullptr;
+    QTRY_VERIFY((tip = shownTip()));
+    QVERIFY(tip->text().contains(QStringLiteral("升c小调，4个升号")));
+    QVERIFY(tip->text().contains(QStringLiteral("<img src=\"data:image/png;base64,")));
+    QVERIFY2(tip->sizeHint().height() > keyconv::signaturePictureSize.height(),
+             "the picture stands under the text");
+    QCOMPARE(QAccessible::queryAccessibleInterface(tip)->text(QAccessible::Name),
+             QStringLiteral("升c小调，4个升号"));
+    QCOMPARE(display()->toolTip(), QStringLiteral("升c小调，4个升号"));
+
+    // No result, no tooltip.
+    click(toMajor);
+    hover();
+    QTRY_VERIFY(!shownTip());
 }
 
 QTEST_MAIN(TestMainWindow)

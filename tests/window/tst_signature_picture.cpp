@@ -1,0 +1,307 @@
+// SPDX-FileCopyrightText: 2026 The key-converter authors
+// SPDX-License-Identifier: MIT
+#include "key_names.h"
+#include "signature_picture.h"
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QTest>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// What a reader finds on a picture of a grand staff: the ten staff lines and
+// the accidentals right of the clefs, each with the staff step it marks.
+struct Reading
+{
+    QList<qreal> lines; // centre of each staff line, top to bottom
+    struct Mark
+    {
+        bool treble;
+        int step; // lines and spaces up from the staff's bottom line
+        bool flat;
+    };
+    QList<Mark> marks; // left to right within each staff
+};
+
+class StaffReader
+{
+public:
+    explicit StaffReader(const QImage &picture)
+        : width(picture.width())
+        , height(picture.height())
+        , ink(static_cast<size_t>(width * height))
+    {
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                ink[index(x, y)] = qAlpha(picture.pixel(x, y)) > 64; // thin strokes count too
+    }
+
+    Reading read()
+    {
+        Reading reading;
+        findLines(reading);
+        if (reading.lines.size() != 10)
+            return reading;
+        removeLines();
+        findMarks(reading);
+        return reading;
+    }
+
+private:
+    size_t index(int x, int y) const { return static_cast<size_t>(y * width + x); }
+    bool at(int x, int y) const
+    {
+        return x >= 0 && y >= 0 && x < width && y < height && ink[index(x, y)];
+    }
+
+    // A staff line is a band of rows inked across most of the width.
+    void findLines(Reading &reading)
+    {
+        for (int y = 0; y < height; ++y) {
+            int count = 0;
+            for (int x = 0; x < width; ++x)
+                count += at(x, y);
+            const bool line = count > width * 7 / 10;
+            if (line && (lineRows.isEmpty() || lineRows.last().second != y - 1))
+                lineRows.append({y, y});
+            else if (line)
+                lineRows.last().second = y;
+        }
+        for (const auto &[top, bottom] : std::as_const(lineRows))
+            reading.lines << (top + bottom) / 2.0;
+    }
+
+    // Staff removal: a line's pixels go, except where a symbol crosses it.
+    void removeLines()
+    {
+        for (const auto &[top, bottom] : std::as_const(lineRows))
+            for (int x = 0; x < width; ++x) {
+                const bool crossed = at(x, top - 1) && at(x, bottom + 1);
+                if (!crossed)
+                    for (int y = top; y <= bottom; ++y)
+                        ink[index(x, y)] = false;
+            }
+    }
+
+    struct Blob
+    {
+        QRect box;
+        QList<QPoint> pixels;
+    };
+
+    QList<Blob> blobs() const
+    {
+        QList<Blob> found;
+        std::vector<bool> seen(ink.size(), false);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                if (!at(x, y) || seen[index(x, y)])
+                    continue;
+                Blob blob;
+                QList<QPoint> pending{{x, y}};
+                seen[index(x, y)] = true;
+                while (!pending.isEmpty()) {
+                    const QPoint p = pending.takeLast();
+                    blob.pixels << p;
+                    blob.box |= QRect(p, QSize(1, 1));
+                    for (int dy = -1; dy <= 1; ++dy)
+                        for (int dx = -1; dx <= 1; ++dx)
+                            if (at(p.x() + dx, p.y() + dy) &&
+                                !seen[index(p.x() + dx, p.y() + dy)]) {
+                                seen[index(p.x() + dx, p.y() + dy)] = true;
+                                pending << QPoint(p.x() + dx, p.y() + dy);
+                            }
+                }
+                found << blob;
+            }
+        return found;
+    }
+
+    void findMarks(Reading &reading)
+    {
+        const qreal space = (reading.lines[4] - reading.lines[0]) / 4;
+        QList<Blob> parts = blobs();
+        // The brace, the system line and the clefs are taller than any
+        // accidental; the accidentals stand to the right of all of them.
+        int clefsEnd = 0;
+        for (const Blob &part : std::as_const(parts))
+            if (part.box.height() > 3.1 * space)
+                clefsEnd = std::max(clefsEnd, part.box.right());
+        // Dots (the F clef's) are no accidentals.
+        parts.erase(std::remove_if(parts.begin(), parts.end(),
+                                   [clefsEnd, space](const Blob &b) {
+                                       return b.box.left() <= clefsEnd ||
+                                              (b.box.width() < 0.7 * space &&
+                                               b.box.height() < 0.7 * space);
+                                   }),
+                    parts.end());
+        // Accidentals stand apart across, so pieces that overlap or nearly
+        // touch across, on one staff, are one symbol.
+        const qreal between = (reading.lines[4] + reading.lines[5]) / 2;
+        std::sort(parts.begin(), parts.end(),
+                  [](const Blob &a, const Blob &b) { return a.box.left() < b.box.left(); });
+        QList<Blob> symbols;
+        for (const Blob &part : std::as_const(parts)) {
+            auto joined = std::find_if(symbols.begin(), symbols.end(), [&](const Blob &s) {
+                const int reach = static_cast<int>(0.3 * space);
+                return part.box.left() <= s.box.right() + reach &&
+                       part.box.right() + reach >= s.box.left() &&
+                       (part.box.center().y() < between) == (s.box.center().y() < between);
+            });
+            if (joined == symbols.end()) {
+                symbols << part;
+            } else {
+                joined->box |= part.box;
+                joined->pixels += part.pixels;
+            }
+        }
+        for (const Blob &symbol : std::as_const(symbols)) {
+
+            // A flat has one stem, a sharp two.
+            QMap<int, int> columnInk;
+            for (const QPoint &p : symbol.pixels)
+                ++columnInk[p.x()];
+            int stems = 0;
+            bool inStem = false;
+            for (int x = symbol.box.left(); x <= symbol.box.right(); ++x) {
+                const bool stem = columnInk.value(x) >= 0.55 * symbol.box.height();
+                stems += stem && !inStem;
+                inStem = stem;
+            }
+            const bool flat = stems == 1;
+
+            // A sharp is centred on its note. A flat's note is the middle of
+            // its bowl, which runs from where the symbol widens to its foot.
+            qreal centre = (symbol.box.top() + symbol.box.bottom()) / 2.0;
+            if (flat) {
+                QMap<int, QPair<int, int>> rows; // each row's leftmost and rightmost ink
+                for (const QPoint &p : symbol.pixels) {
+                    const auto row = rows.find(p.y());
+                    if (row == rows.end())
+                        rows.insert(p.y(), {p.x(), p.x()});
+                    else
+                        *row = {std::min(row->first, p.x()), std::max(row->second, p.x())};
+                }
+                const auto bowlTop =
+                    std::find_if(rows.cbegin(), rows.cend(), [&symbol](const auto &span) {
+                        return span.second - span.first + 1 >= 0.6 * symbol.box.width();
+                    });
+                centre = (bowlTop.key() + symbol.box.bottom()) / 2.0;
+            }
+            const bool treble = centre < between;
+            const qreal bottomLine = treble ? reading.lines[4] : reading.lines[9];
+            const int step = static_cast<int>(std::lround((bottomLine - centre) / (space / 2)));
+
+            if (qEnvironmentVariableIsSet("STAFF_READER_DEBUG"))
+                qDebug() << symbol.box << centre << step << flat;
+            reading.marks << Reading::Mark{treble, step, flat};
+        }
+    }
+
+    int width;
+    int height;
+    std::vector<bool> ink;
+    QList<QPair<int, int>> lineRows;
+};
+
+} // namespace
+
+class TestSignaturePicture : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void engravesEachSignature_data();
+    void engravesEachSignature();
+    void drawsInTheInkItIsGiven();
+};
+
+void TestSignaturePicture::engravesEachSignature_data()
+{
+    QTest::addColumn<QString>("result");
+    QTest::addColumn<qreal>("scale");
+    QTest::addColumn<bool>("flats");
+    QTest::addColumn<QList<int>>("trebleSteps");
+    QTest::addColumn<QList<int>>("bassSteps");
+
+    // Sharps F C G D A on the treble staff: top line, third space, the space
+    // above the staff, fourth line, second space; flats B E A D: middle line,
+    // fourth space, second space, fourth line. The bass staff has each two
+    // steps lower.
+    const QList<int> sharps = {8, 5, 9, 6, 3};
+    const QList<int> flatSteps = {4, 7, 3, 6};
+    const auto lower = [](QList<int> steps) {
+        for (int &step : steps)
+            step -= 2;
+        return steps;
+    };
+    const struct
+    {
+        const char *result;
+        bool flats;
+        int count;
+    } rows[] = {
+        {"a小调", false, 0}, {"C大调", false, 0}, {"e小调", false, 1}, {"G大调", false, 1},
+        {"b小调", false, 2}, {"D大调", false, 2}, {"f小调", false, 3}, {"c小调", false, 4},
+        {"g小调", false, 5}, {"d小调", true, 1},  {"F大调", true, 1},  {"B大调", true, 2},
+        {"E大调", true, 3},  {"A大调", true, 4},
+    };
+    for (const qreal scale : {1.0, 2.0}) {
+        for (const auto &row : rows) {
+            const QList<int> treble = (row.flats ? flatSteps : sharps).mid(0, row.count);
+            QTest::addRow("%s at %g", row.result, scale)
+                << QString::fromUtf8(row.result) << scale << row.flats << treble << lower(treble);
+        }
+    }
+}
+
+void TestSignaturePicture::engravesEachSignature()
+{
+    QFETCH(QString, result);
+    QFETCH(qreal, scale);
+    QFETCH(bool, flats);
+    QFETCH(QList<int>, trebleSteps);
+    QFETCH(QList<int>, bassSteps);
+
+    const auto signature = keyconv::keySignature(result.toStdString());
+    QVERIFY(signature);
+    const QImage picture = keyconv::signaturePicture(*signature, Qt::black, scale);
+    QVERIFY2(!picture.isNull(), "no music font: install fonts-freefont-ttf");
+    QCOMPARE(picture.size(), (QSizeF(keyconv::signaturePictureSize) * scale).toSize());
+    QCOMPARE(picture.devicePixelRatio(), scale);
+
+    const Reading reading = StaffReader(picture).read();
+    QCOMPARE(reading.lines.size(), 10);
+    QList<int> treble;
+    QList<int> bass;
+    for (const Reading::Mark &mark : reading.marks) {
+        (mark.treble ? treble : bass) << mark.step;
+        QVERIFY2(mark.flat == flats,
+                 flats ? "a sharp where a flat belongs" : "a flat where a sharp belongs");
+    }
+    QCOMPARE(treble, trebleSteps);
+    QCOMPARE(bass, bassSteps);
+}
+
+void TestSignaturePicture::drawsInTheInkItIsGiven()
+{
+    const QColor light(240, 240, 240);
+    const QImage picture = keyconv::signaturePicture(*keyconv::keySignature("c小调"), light, 1);
+    int inked = 0;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x) {
+            const QRgb pixel = picture.pixel(x, y);
+            if (qAlpha(pixel) == 255) {
+                QCOMPARE(QColor(pixel), light);
+                ++inked;
+            }
+        }
+    QVERIFY(inked > 500);
+}
+
+QTEST_MAIN(TestSignaturePicture)
+#include "tst_signature_picture.moc"
