@@ -158,8 +158,8 @@ bool SignatureToolTip::eventFilter(QObject *watched, QEvent *event)
         buffer.open(QIODevice::WriteOnly);
         picture.save(&buffer, "PNG");
         tip = QStringLiteral(
-                  "<p style=\"white-space:pre\">%1</p><img src=\"data:image/png;base64,%2\" "
-                  "width=\"%3\" height=\"%4\">")
+                  "<div style=\"white-space:pre\">%1<br><img src=\"data:image/png;base64,%2\" "
+                  "width=\"%3\" height=\"%4\"></div>")
                   .arg(tip, QString::fromLatin1(png.toBase64()))
                   .arg(signaturePictureSize.width())
                   .arg(signaturePictureSize.height());

@@ -830,7 +830,8 @@ void TestMainWindow::displayTooltipShowsTheSignature()
     QTRY_VERIFY((tip = shownTip()));
     QVERIFY(tip->text().contains(QStringLiteral("升c小调，4个升号")));
     QVERIFY(tip->text().contains(QStringLiteral("<img src=\"data:image/png;base64,")));
-    QVERIFY2(tip->sizeHint().height() > keyconv::signaturePictureSize.height(),
+    QVERIFY2(tip->sizeHint().height() >=
+                 keyconv::signaturePictureSize.height() + tip->fontMetrics().height(),
              "the picture stands under the text");
     QCOMPARE(QAccessible::queryAccessibleInterface(tip)->text(QAccessible::Name),
              QStringLiteral("升c小调，4个升号"));
