@@ -59,9 +59,7 @@ expect_display "c小调转成大调" "the refused press kept the text"
 # Closed as a person closes it: openbox's own Alt+F4.
 xdotool windowfocus --sync "$WINDOW"
 xdotool key alt+F4
-APP_STATUS=0
-wait "$APP_PID" || APP_STATUS=$?
-APP_PID=""
+wait_app
 [[ "$APP_STATUS" == 0 ]] || fail "closing through openbox ended with status $APP_STATUS"
 echo "ok - openbox's close ends the program with status 0"
 echo "openbox end-to-end: all passed"

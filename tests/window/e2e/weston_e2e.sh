@@ -68,7 +68,7 @@ expect_read() {
 icons() { "$X_FIND_ICONS" "$OUTPUT"; }
 # A title bar's icon sits 9,5 into its frame; the frame's inner area starts 3,30 in.
 protocol="$XDG_RUNTIME_DIR/wayland.log"
-env -u DISPLAY WAYLAND_DISPLAY=key-converter-test WAYLAND_DEBUG=client DISPLAY_FOR_TOOLS="$DISPLAY" \
+env -u DISPLAY WAYLAND_DISPLAY=key-converter-test WAYLAND_DEBUG=client \
     "$KEY_CONVERTER" 2>"$protocol" &
 APP_PID=$!
 for _ in $(seq 100); do
@@ -138,9 +138,7 @@ expect_read "display C大调" "restored and maximized again, the text is kept"
 
 # 6. Its close control (maximized, the title bar spans the output) ends it with 0.
 xdotool mousemove $((800 - 18)) 15 click 1
-APP_STATUS=0
-wait "$APP_PID" || APP_STATUS=$?
-APP_PID=""
+wait_app
 [[ "$APP_STATUS" == 0 ]] || fail "the close control ended the program with status $APP_STATUS"
 echo "ok - the close control ends the program with status 0"
 echo "weston end-to-end: all passed"

@@ -70,6 +70,11 @@ start_app() {
 # Closes the window as a window manager's close control does; sets APP_STATUS.
 close_app() {
     "$X_CLOSE_WINDOW" "$WINDOW"
+    wait_app
+}
+
+# Waits for the program to end, however it was asked to; sets APP_STATUS.
+wait_app() {
     APP_STATUS=0
     wait "$APP_PID" || APP_STATUS=$?
     APP_PID=""
