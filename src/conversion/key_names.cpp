@@ -73,7 +73,7 @@ const ResultKey *findResult(std::string_view displayText)
 std::string fullKeyName(std::string_view displayText)
 {
     const ResultKey *key = findResult(displayText);
-    if (!key)
+    if (key == nullptr)
         return {};
     std::string name(key->spelled);
     if (key->count == 0)
@@ -85,7 +85,7 @@ std::string fullKeyName(std::string_view displayText)
 std::optional<KeySignature> keySignature(std::string_view displayText)
 {
     const ResultKey *key = findResult(displayText);
-    if (!key)
+    if (key == nullptr)
         return std::nullopt;
     const auto &order = key->accidental == Accidental::Sharp ? sharpOrder : flatOrder;
     return KeySignature{key->accidental, {order.begin(), order.begin() + key->count}};

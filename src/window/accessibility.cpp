@@ -84,8 +84,8 @@ public:
     QString textAtOffset(int offset, QAccessible::TextBoundaryType boundary, int *startOffset,
                          int *endOffset) const override
     {
-        const QString text = field()->text();
-        const int count = static_cast<int>(text.size());
+        QString content = field()->text();
+        const int count = static_cast<int>(content.size());
         if (offset < 0 || offset > count) {
             *startOffset = *endOffset = -1;
             return {};
@@ -93,20 +93,20 @@ public:
         if (isWholeLine(boundary)) {
             *startOffset = 0;
             *endOffset = count;
-            return text;
+            return content;
         }
         if (offset == count) {
             *startOffset = *endOffset = count;
             return {};
         }
-        QTextBoundaryFinder finder(finderType(boundary), text);
+        QTextBoundaryFinder finder(finderType(boundary), content);
         finder.setPosition(offset);
         const qsizetype start = finder.isAtBoundary() ? offset : finder.toPreviousBoundary();
         finder.setPosition(offset);
         const qsizetype end = finder.toNextBoundary();
         *startOffset = start < 0 ? 0 : static_cast<int>(start);
         *endOffset = end < 0 ? count : static_cast<int>(end);
-        return text.mid(*startOffset, *endOffset - *startOffset);
+        return content.mid(*startOffset, *endOffset - *startOffset);
     }
     QString textBeforeOffset(int offset, QAccessible::TextBoundaryType boundary, int *startOffset,
                              int *endOffset) const override
@@ -131,15 +131,15 @@ public:
 
     QRect characterRect(int offset) const override
     {
-        const QString text = field()->text();
-        if (offset < 0 || offset >= text.size())
+        const QString content = field()->text();
+        if (offset < 0 || offset >= content.size())
             return {};
         const QFontMetrics metrics = field()->fontMetrics();
         const QRect contents = field()->contentsRect();
-        const int x = contents.x() + textMargin + metrics.horizontalAdvance(text.left(offset));
+        const int x = contents.x() + textMargin + metrics.horizontalAdvance(content.left(offset));
         const QRect local(x, contents.y() + (contents.height() - metrics.height()) / 2,
-                          metrics.horizontalAdvance(text.mid(offset, 1)), metrics.height());
-        return QRect(field()->mapToGlobal(local.topLeft()), local.size());
+                          metrics.horizontalAdvance(content.mid(offset, 1)), metrics.height());
+        return {field()->mapToGlobal(local.topLeft()), local.size()};
     }
     int offsetAtPoint(const QPoint &point) const override
     {
@@ -223,7 +223,7 @@ public:
 QAccessibleInterface *programInterfaces(const QString &className, QObject *object)
 {
     auto *widget = qobject_cast<QWidget *>(object);
-    if (!widget)
+    if (widget == nullptr)
         return nullptr;
     if (className == QLatin1String("QTipLabel"))
         if (auto *label = qobject_cast<QLabel *>(widget))
@@ -233,7 +233,7 @@ QAccessibleInterface *programInterfaces(const QString &className, QObject *objec
             return new WholeTextField(field);
     if (widget->property(decorationProperty).toBool())
         return new Decoration(widget);
-    if (dynamic_cast<Announcer *>(widget))
+    if (dynamic_cast<Announcer *>(widget) != nullptr)
         return new Notification(widget);
     return nullptr;
 }

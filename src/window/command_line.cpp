@@ -7,7 +7,7 @@
 
 namespace keyconv {
 
-std::optional<int> handleCommandLine(int argc, char *argv[])
+std::optional<int> handleCommandLine(int argc, const char *const *argv)
 {
     if (argc < 2)
         return std::nullopt;

@@ -10,6 +10,6 @@ namespace keyconv {
 // --version print to standard output and need no display; anything else is
 // refused with a hint. Returns the exit status when the program should stop
 // here, or nothing when it should open its window.
-std::optional<int> handleCommandLine(int argc, char *argv[]);
+std::optional<int> handleCommandLine(int argc, const char *const *argv);
 
 } // namespace keyconv

@@ -59,7 +59,7 @@ QString spokenText(const QString &text)
 {
     if (text.isEmpty())
         return QStringLiteral("空");
-    const QString spelled = QString::fromStdString(keyconv::fullKeyName(text.toStdString()));
+    QString spelled = QString::fromStdString(keyconv::fullKeyName(text.toStdString()));
     if (spelled.isEmpty())
         return text;
     if (spelled.startsWith(text))

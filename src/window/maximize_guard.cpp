@@ -63,7 +63,8 @@ protected:
         if (event->type() == QEvent::PlatformSurface &&
             static_cast<QPlatformSurfaceEvent *>(event)->surfaceEventType() ==
                 QPlatformSurfaceEvent::SurfaceCreated) {
-            if (auto *window = qobject_cast<QWindow *>(watched); window && window->isTopLevel())
+            if (auto *window = qobject_cast<QWindow *>(watched);
+                window != nullptr && window->isTopLevel())
                 obeyConfiguredSizes(window);
         }
         return QObject::eventFilter(watched, event);

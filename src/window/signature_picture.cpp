@@ -11,9 +11,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QRawFont>
-#include <QScreen>
 #include <QToolTip>
-#include <QWindow>
 
 #include <cmath>
 
@@ -147,11 +145,10 @@ bool SignatureToolTip::eventFilter(QObject *watched, QEvent *event)
         return true;
     }
     QString tip = spelled.toHtmlEscaped();
-    const qreal dpr = field->window()->windowHandle()
-                          ? field->window()->windowHandle()->devicePixelRatio()
-                          : field->devicePixelRatioF();
-    const QImage picture = signaturePicture(
-        *signature, QToolTip::palette().color(QPalette::ToolTipText), std::ceil(dpr));
+    // Drawn at the screen's own scale, rounded up, so that it stays crisp.
+    const qreal dpr = std::ceil(field->devicePixelRatioF());
+    const QImage picture =
+        signaturePicture(*signature, QToolTip::palette().color(QPalette::ToolTipText), dpr);
     if (!picture.isNull()) {
         QByteArray png;
         QBuffer buffer(&png);

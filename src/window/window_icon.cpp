@@ -9,6 +9,8 @@
 #include <QPainterPath>
 #include <QPixmap>
 
+#include <array>
+
 namespace keyconv {
 
 QIcon programIcon()
@@ -45,13 +47,14 @@ QIcon programIcon()
     // Two arrows between major and minor.
     painter.setPen(QPen(QColor(0xff, 0xd3, 0x5c), 5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     painter.setBrush(Qt::NoBrush);
-    const QPointF rightArrow[] = {{96, 68}, {102, 74}, {84, 74}, {102, 74}, {96, 80}};
-    const QPointF leftArrow[] = {{90, 86}, {84, 92}, {102, 92}, {84, 92}, {90, 98}};
-    painter.drawPolyline(rightArrow, 5);
-    painter.drawPolyline(leftArrow, 5);
+    const std::array<QPointF, 5> rightArrow = {
+        {{96, 68}, {102, 74}, {84, 74}, {102, 74}, {96, 80}}};
+    const std::array<QPointF, 5> leftArrow = {{{90, 86}, {84, 92}, {102, 92}, {84, 92}, {90, 98}}};
+    painter.drawPolyline(rightArrow.data(), static_cast<int>(rightArrow.size()));
+    painter.drawPolyline(leftArrow.data(), static_cast<int>(leftArrow.size()));
     painter.end();
 
-    return QIcon(QPixmap::fromImage(image));
+    return {QPixmap::fromImage(image)};
 }
 
 } // namespace keyconv
