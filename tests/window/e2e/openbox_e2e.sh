@@ -39,12 +39,18 @@ ORIGIN_Y=$(absolute Y "$client")
 echo "ok - frame at +200+100, client 270x300 at +$ORIGIN_X+$ORIGIN_Y"
 expect_display "c小调" "keys typed right after the window mapped"
 
-# The icon: _NET_WM_ICON starts with the width and height of its first image.
-icon=$(xprop -id "$WINDOW" -notype 32c _NET_WM_ICON)
-width=$(sed -n 's/^_NET_WM_ICON = \([0-9]*\), \([0-9]*\),.*/\1/p' <<<"$icon")
-height=$(sed -n 's/^_NET_WM_ICON = \([0-9]*\), \([0-9]*\),.*/\2/p' <<<"$icon")
-[[ -n "$width" ]] && ((width >= 32 && height >= 32)) || fail "no window icon of 32 px or more: ${icon:0:80}"
-echo "ok - window icon ${width}x$height"
+# The icon is the program's own (openbox puts a default one on windows that
+# bring none): _NET_WM_ICON holds the width, the height, then ARGB pixels, and
+# the left of the picture's middle row is the blue tile.
+xprop -id "$WINDOW" -notype 32c _NET_WM_ICON | sed 's/^[^=]*= //' | tr -d ' ' | tr ',' '\n' >"$XDG_RUNTIME_DIR/icon"
+width=$(sed -n 1p "$XDG_RUNTIME_DIR/icon")
+height=$(sed -n 2p "$XDG_RUNTIME_DIR/icon")
+[[ "$width" =~ ^[0-9]+$ ]] && ((width >= 32 && height >= 32)) || fail "no window icon of 32 px or more"
+pixel=$(sed -n "$((3 + height / 2 * width + width / 6))p" "$XDG_RUNTIME_DIR/icon")
+red=$(((pixel >> 16) & 255))
+blue=$((pixel & 255))
+((blue > red + 60)) || fail "the window icon is not the program's (pixel $(printf '%08x' "$pixel"))"
+echo "ok - the window carries the program's icon, ${width}x$height"
 
 # The refusal dialog: transient for the window, modal, and it keeps the text.
 press 转成大调 转成小调
