@@ -29,7 +29,7 @@ expect_failed_start() {
     rm -rf "$err" "$runtime"
 }
 
-free_display=99
+free_display=5000
 while [[ -e /tmp/.X11-unix/X$free_display || -e /tmp/.X$free_display-lock ]]; do
     free_display=$((free_display + 1))
 done

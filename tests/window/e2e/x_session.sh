@@ -17,17 +17,26 @@ start_xvfb() {
     # A desktop session provides a private runtime directory; so does this one.
     XDG_RUNTIME_DIR=$(mktemp -d)
     export XDG_RUNTIME_DIR
-    local fdfile
-    fdfile=$(mktemp)
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$fdfile" 2>/dev/null &
-    XVFB_PID=$!
-    for _ in $(seq 100); do
-        [[ -s "$fdfile" ]] && break
-        sleep 0.05
+    # A display number of its own, picked at random: tests run side by side,
+    # and a server that is shutting down can still unlink the socket of a new
+    # one that took its number.
+    local number
+    for _ in $(seq 20); do
+        number=$((100 + RANDOM % 900))
+        [[ -e /tmp/.X$number-lock || -e /tmp/.X11-unix/X$number ]] && continue
+        Xvfb ":$number" -screen 0 1024x768x24 -nolisten tcp 2>/dev/null &
+        XVFB_PID=$!
+        for _ in $(seq 100); do
+            if xdpyinfo -display ":$number" >/dev/null 2>&1; then
+                export DISPLAY=":$number"
+                return 0
+            fi
+            kill -0 "$XVFB_PID" 2>/dev/null || break
+            sleep 0.05
+        done
+        kill "$XVFB_PID" 2>/dev/null || true
     done
-    [[ -s "$fdfile" ]] || fail "Xvfb did not start"
-    export DISPLAY=":$(head -n1 "$fdfile")"
-    rm -f "$fdfile"
+    fail "Xvfb did not start"
 }
 
 APP_PID=""
