@@ -48,10 +48,15 @@ QString describeMissingPlatform(const QStringList &qtMessages)
     if (userChosePlatform)
         return {};
 
+    // Only what Qt's messages confirm is named; any other failure is left to
+    // Qt's own words.
     QStringList missing;
     const QString display = environment("DISPLAY");
-    if (!display.isEmpty())
+    if (!display.isEmpty()) {
+        if (!anyContains(qtMessages, QLatin1String("could not connect to display")))
+            return {};
         missing << QStringLiteral("no X server answers at DISPLAY=%1").arg(display);
+    }
     if (waylandOffered()) {
         if (anyContains(qtMessages,
                         QLatin1String("Could not find the Qt platform plugin \"wayland\""))) {
@@ -60,6 +65,8 @@ QString describeMissingPlatform(const QStringList &qtMessages)
                                   "install qt6-wayland")
                 .arg(missing.isEmpty() ? QString() : QStringLiteral(" and ") + missing.first());
         }
+        if (!anyContains(qtMessages, QLatin1String("Failed to create wl_display")))
+            return {};
         const QString socket = environment("WAYLAND_DISPLAY");
         missing << QStringLiteral("no Wayland compositor answers at WAYLAND_DISPLAY=%1")
                        .arg(socket.isEmpty() ? QStringLiteral("wayland-0") : socket);

@@ -16,7 +16,8 @@ namespace keyconv {
 void choosePlatform();
 
 // One line naming what is missing, from the environment and the messages Qt
-// gave while it failed to open a platform; empty when neither tells.
+// gave while it failed to open a platform; empty when they do not tell, or
+// when the user chose the platform.
 QString describeMissingPlatform(const QStringList &qtMessages);
 
 } // namespace keyconv

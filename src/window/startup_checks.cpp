@@ -12,7 +12,7 @@
 #include <QIcon>
 #include <QStringList>
 
-#include <algorithm>
+#include <utility>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
