@@ -12,10 +12,10 @@
 #include <QIcon>
 #include <QStringList>
 
-#include <utility>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <utility>
 
 namespace keyconv {
 namespace {

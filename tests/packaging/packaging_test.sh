@@ -95,7 +95,7 @@ echo "ok - the package holds the same files under /usr"
 
 # Every library comes from the system; a RUNPATH (especially an empty entry,
 # which means the current directory) would make the loader look elsewhere.
-if readelf -d "$work/root/usr/bin/key-converter" | grep -qE 'RPATH|RUNPATH'; then
+if [[ "$(readelf -d "$work/root/usr/bin/key-converter")" =~ RPATH|RUNPATH ]]; then
     fail "the packaged program carries a library search path"
 fi
 # Debian's hardening (control-flow protection needs every linked object to

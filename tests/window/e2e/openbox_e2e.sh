@@ -12,14 +12,21 @@ source "$(dirname "$0")/x_session.sh"
 command -v openbox >/dev/null || fail "openbox is not installed"
 
 start_xvfb
-openbox --sm-disable >/dev/null 2>&1 &
+# openbox's own key bindings (Alt+F4 among them), but none of the desktop's
+# autostart programs.
+mkdir -p "$XDG_RUNTIME_DIR/config/openbox"
+cp /etc/xdg/openbox/rc.xml "$XDG_RUNTIME_DIR/config/openbox/"
+XDG_CONFIG_HOME="$XDG_RUNTIME_DIR/config" XDG_CONFIG_DIRS="$XDG_RUNTIME_DIR/config" \
+    openbox --sm-disable --config-file "$XDG_RUNTIME_DIR/config/openbox/rc.xml" \
+    >"$XDG_RUNTIME_DIR/openbox.log" 2>&1 &
 OPENBOX_PID=$!
 trap 'kill "$OPENBOX_PID" 2>/dev/null; cleanup' EXIT
-for _ in $(seq 100); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+wm_running() { [[ "$(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null)" == *"window id"* ]]; }
+for _ in $(seq 200); do
+    wm_running && break
     sleep 0.05
 done
-xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id' || fail "openbox did not start"
+wm_running || fail "openbox did not start: $(cat "$XDG_RUNTIME_DIR/openbox.log")"
 
 start_app
 # Typed at once, before anything else touches the window: the window manager
@@ -57,7 +64,7 @@ press 转成大调 转成小调
 expect_dialog "a second mode caption under openbox"
 transient=$(xprop -id "$DIALOG" WM_TRANSIENT_FOR)
 [[ "$transient" == *"$(printf '0x%x' "$WINDOW")"* ]] || fail "dialog not transient for the window: $transient"
-xprop -id "$DIALOG" _NET_WM_STATE | grep -q '_NET_WM_STATE_MODAL' || fail "dialog not modal"
+[[ "$(xprop -id "$DIALOG" _NET_WM_STATE)" == *_NET_WM_STATE_MODAL* ]] || fail "dialog not modal"
 echo "ok - the dialog is transient for the window and modal"
 dismiss_dialog
 expect_display "c小调转成大调" "the refused press kept the text"

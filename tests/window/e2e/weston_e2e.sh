@@ -43,7 +43,7 @@ done
 [[ -S "$XDG_RUNTIME_DIR/key-converter-test" ]] || fail "weston did not start: $(cat "$XDG_RUNTIME_DIR/weston.log")"
 OUTPUT=""
 for _ in $(seq 100); do
-    OUTPUT=$(xwininfo -root -children | sed -n 's/^ *\(0x[0-9a-f]*\) "Weston Compositor.*/\1/p' | head -n1)
+    OUTPUT=$(xwininfo -root -children | sed -n 's/^ *\(0x[0-9a-f]*\) "Weston Compositor.*/\1/p')
     [[ -n "$OUTPUT" ]] && break
     sleep 0.05
 done
@@ -52,7 +52,7 @@ sleep 0.5 # the shell draws its background
 
 # 1. Both offered, no choice made: X11, where the window has its place.
 WAYLAND_DISPLAY=key-converter-test start_app
-xwininfo -id "$WINDOW" | grep -q 'Absolute upper-left X:  200' || fail "not on X11 at +200+100"
+[[ "$(xwininfo -id "$WINDOW")" == *"Absolute upper-left X:  200"* ]] || fail "not on X11 at +200+100"
 echo "ok - with DISPLAY and WAYLAND_DISPLAY both set, it runs on X11 at +200+100"
 close_app
 [[ "$APP_STATUS" == 0 ]] || fail "X11 run ended with status $APP_STATUS"

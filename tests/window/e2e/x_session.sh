@@ -24,10 +24,13 @@ start_xvfb() {
     for _ in $(seq 20); do
         number=$((100 + RANDOM % 900))
         [[ -e /tmp/.X$number-lock || -e /tmp/.X11-unix/X$number ]] && continue
-        Xvfb ":$number" -screen 0 1024x768x24 -nolisten tcp 2>/dev/null &
+        Xvfb ":$number" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
         XVFB_PID=$!
         for _ in $(seq 100); do
-            if xdpyinfo -display ":$number" >/dev/null 2>&1; then
+            # Ours only once the lock names our server: two tests may race
+            # for one number, and the loser must not talk to the winner.
+            if [[ "$(tr -d ' \n' </tmp/.X$number-lock 2>/dev/null)" == "$XVFB_PID" ]] &&
+                xdpyinfo -display ":$number" >/dev/null 2>&1; then
                 export DISPLAY=":$number"
                 return 0
             fi
@@ -42,7 +45,9 @@ start_xvfb() {
 APP_PID=""
 cleanup() {
     [[ -n "$APP_PID" ]] && kill "$APP_PID" 2>/dev/null || true
-    [[ -n "${XVFB_PID:-}" ]] && kill "$XVFB_PID" 2>/dev/null || true
+    if [[ -n "${XVFB_PID:-}" ]]; then
+        kill "$XVFB_PID" 2>/dev/null && wait "$XVFB_PID" 2>/dev/null || true
+    fi
     [[ -n "${XDG_RUNTIME_DIR:-}" ]] && rm -rf "$XDG_RUNTIME_DIR" || true
 }
 trap cleanup EXIT
