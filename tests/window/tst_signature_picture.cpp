@@ -3,8 +3,11 @@
 #include "key_names.h"
 #include "signature_picture.h"
 
-#include <QGuiApplication>
+#include <QApplication>
+#include <QHelpEvent>
 #include <QImage>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QTest>
 
@@ -218,6 +221,7 @@ private slots:
     void engravesEachSignature_data();
     void engravesEachSignature();
     void drawsInTheInkItIsGiven();
+    void withoutTheMusicFontTheTooltipIsTextAlone();
 };
 
 void TestSignaturePicture::engravesEachSignature_data()
@@ -301,6 +305,33 @@ void TestSignaturePicture::drawsInTheInkItIsGiven()
             }
         }
     QVERIFY(inked > 500);
+}
+
+// Run by the test of that name, on a font configuration without FreeSerif.
+void TestSignaturePicture::withoutTheMusicFontTheTooltipIsTextAlone()
+{
+    if (!qEnvironmentVariableIsSet("KEYCONV_TEST_WITHOUT_MUSIC_FONT"))
+        QSKIP("runs as tst_signature_picture_without_music_font");
+
+    QVERIFY(keyconv::signaturePicture(*keyconv::keySignature("c小调"), Qt::black, 1).isNull());
+
+    QLineEdit field;
+    new keyconv::SignatureToolTip(&field);
+    field.setText(QStringLiteral("c小调"));
+    field.setToolTip(QStringLiteral("升c小调，4个升号"));
+    field.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&field));
+    QHelpEvent help(QEvent::ToolTip, QPoint(5, 5), field.mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(&field, &help);
+    const auto shownTip = [] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->inherits("QTipLabel") && w->isVisible())
+                return qobject_cast<QLabel *>(w);
+        return static_cast<QLabel *>(nullptr);
+    };
+    QLabel *tip = nullptr;
+    QTRY_VERIFY((tip = shownTip()) != nullptr);
+    QCOMPARE(tip->text(), QStringLiteral("升c小调，4个升号"));
 }
 
 QTEST_MAIN(TestSignaturePicture)
