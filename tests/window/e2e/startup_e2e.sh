@@ -29,7 +29,7 @@ expect_failed_start() {
     rm -rf "$err" "$runtime"
 }
 
-free_display=5000
+free_display=40000
 while [[ -e /tmp/.X11-unix/X$free_display || -e /tmp/.X$free_display-lock ]]; do
     free_display=$((free_display + 1))
 done
@@ -59,7 +59,7 @@ grep -q 'QStandardPaths: wrong permissions on runtime directory' "$APP_STDERR" |
 echo "ok - Qt's start-up warning is printed and the window opens: $(head -n1 "$APP_STDERR")"
 close_app
 [[ "$APP_STATUS" == 0 ]] || fail "closing the window ended with status $APP_STATUS"
-kill "$XVFB_PID"
+stop_xvfb
 rm -rf "$XDG_RUNTIME_DIR"
 
 # Only a Latin font on offer: the program still runs, and says once which

@@ -17,19 +17,21 @@ start_xvfb() {
     # A desktop session provides a private runtime directory; so does this one.
     XDG_RUNTIME_DIR=$(mktemp -d)
     export XDG_RUNTIME_DIR
-    # A display number of its own, picked at random: tests run side by side,
-    # and a server that is shutting down can still unlink the socket of a new
-    # one that took its number.
+    # A display number of its own, picked at random from a wide range: tests
+    # run side by side, and a server that is shutting down can still take
+    # down the sockets of a new one that took its number.
     local number
     for _ in $(seq 20); do
-        number=$((100 + RANDOM % 900))
+        number=$((1000 + RANDOM))
         [[ -e /tmp/.X$number-lock || -e /tmp/.X11-unix/X$number ]] && continue
-        Xvfb ":$number" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+        # -noreset: the probe below is the first client, and a server that
+        # resets when it leaves refuses whoever connects next for a moment.
+        Xvfb ":$number" -screen 0 1024x768x24 -nolisten tcp -noreset >/dev/null 2>&1 &
         XVFB_PID=$!
         for _ in $(seq 100); do
             # Ours only once the lock names our server: two tests may race
             # for one number, and the loser must not talk to the winner.
-            if [[ "$(tr -d ' \n' </tmp/.X$number-lock 2>/dev/null)" == "$XVFB_PID" ]] &&
+            if [[ "$(tr -d ' \n' 2>/dev/null </tmp/.X$number-lock)" == "$XVFB_PID" ]] &&
                 xdpyinfo -display ":$number" >/dev/null 2>&1; then
                 export DISPLAY=":$number"
                 return 0
@@ -42,12 +44,15 @@ start_xvfb() {
     fail "Xvfb did not start"
 }
 
+stop_xvfb() {
+    kill "$XVFB_PID" 2>/dev/null && wait "$XVFB_PID" 2>/dev/null || true
+    XVFB_PID=""
+}
+
 APP_PID=""
 cleanup() {
     [[ -n "$APP_PID" ]] && kill "$APP_PID" 2>/dev/null || true
-    if [[ -n "${XVFB_PID:-}" ]]; then
-        kill "$XVFB_PID" 2>/dev/null && wait "$XVFB_PID" 2>/dev/null || true
-    fi
+    [[ -n "${XVFB_PID:-}" ]] && stop_xvfb
     [[ -n "${XDG_RUNTIME_DIR:-}" ]] && rm -rf "$XDG_RUNTIME_DIR" || true
 }
 trap cleanup EXIT
