@@ -7,8 +7,17 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
+#include <QLabel>
 #include <QTest>
 #include <QTimer>
+
+QLabel *shownToolTip()
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->inherits("QTipLabel") && w->isVisible())
+            return qobject_cast<QLabel *>(w);
+    return nullptr;
+}
 
 DialogWatcher::DialogWatcher(QObject *parent)
     : QObject(parent)

@@ -14,6 +14,11 @@
 // like, runs an optional check while it is open, then dismisses it as a user
 // would. A dialog nobody expected is recorded and closed too, so a test fails
 // on it instead of hanging in its event loop.
+class QLabel;
+
+// The tooltip on screen, if one is shown (Qt shows it in a label of its own).
+QLabel *shownToolTip();
+
 class DialogWatcher : public QObject
 {
     Q_OBJECT

@@ -817,17 +817,11 @@ void TestMainWindow::displayTooltipShowsTheSignature()
         QHelpEvent help(QEvent::ToolTip, at, display()->mapToGlobal(at));
         QApplication::sendEvent(display(), &help);
     };
-    const auto shownTip = [] {
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (w->inherits("QTipLabel") && w->isVisible())
-                return qobject_cast<QLabel *>(w);
-        return static_cast<QLabel *>(nullptr);
-    };
 
     clickAll({QStringLiteral("E"), toMinor, convert});
     hover();
     QLabel *tip = nullptr;
-    QTRY_VERIFY((tip = shownTip()));
+    QTRY_VERIFY((tip = shownToolTip()));
     QVERIFY(tip->text().contains(QStringLiteral("升c小调，4个升号")));
     QVERIFY(tip->text().contains(QStringLiteral("<img src=\"data:image/png;base64,")));
     QVERIFY2(tip->sizeHint().height() >=
@@ -840,7 +834,7 @@ void TestMainWindow::displayTooltipShowsTheSignature()
     // No result, no tooltip.
     click(toMajor);
     hover();
-    QTRY_VERIFY(!shownTip());
+    QTRY_VERIFY(!shownToolTip());
 }
 
 QTEST_MAIN(TestMainWindow)

@@ -1,5 +1,6 @@
 // SPDX-FileCopyrightText: 2026 The key-converter authors
 // SPDX-License-Identifier: MIT
+#include "dialog_watcher.h"
 #include "key_names.h"
 #include "signature_picture.h"
 
@@ -163,7 +164,6 @@ private:
             }
         }
         for (const Blob &symbol : std::as_const(symbols)) {
-
             // A flat has one stem, a sharp two.
             QMap<int, int> columnInk;
             for (const QPoint &p : symbol.pixels)
@@ -199,8 +199,6 @@ private:
             const qreal bottomLine = treble ? reading.lines[4] : reading.lines[9];
             const int step = static_cast<int>(std::lround((bottomLine - centre) / (space / 2)));
 
-            if (qEnvironmentVariableIsSet("STAFF_READER_DEBUG"))
-                qDebug() << symbol.box << centre << step << flat;
             reading.marks << Reading::Mark{treble, step, flat};
         }
     }
@@ -323,14 +321,8 @@ void TestSignaturePicture::withoutTheMusicFontTheTooltipIsTextAlone()
     QVERIFY(QTest::qWaitForWindowExposed(&field));
     QHelpEvent help(QEvent::ToolTip, QPoint(5, 5), field.mapToGlobal(QPoint(5, 5)));
     QApplication::sendEvent(&field, &help);
-    const auto shownTip = [] {
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (w->inherits("QTipLabel") && w->isVisible())
-                return qobject_cast<QLabel *>(w);
-        return static_cast<QLabel *>(nullptr);
-    };
     QLabel *tip = nullptr;
-    QTRY_VERIFY((tip = shownTip()) != nullptr);
+    QTRY_VERIFY((tip = shownToolTip()) != nullptr);
     QCOMPARE(tip->text(), QStringLiteral("升c小调，4个升号"));
 }
 
