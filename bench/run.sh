@@ -16,7 +16,7 @@ scripts/setup.sh --bench >/dev/null
 cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DKEYCONV_BENCH=ON >/dev/null
 cmake --build build-bench -j"$(nproc)" --target key-converter toolkit_floor field_floor platform_floor launch_probe >/dev/null
 
-source tests/window/e2e/x_session.sh
+source tests/common/e2e/x_session.sh
 start_xvfb
 xdotool mousemove 1000 700 # keep the pointer off the windows
 # A desktop session has a D-Bus session bus, which Qt's accessibility bridge
@@ -32,7 +32,7 @@ out=bench/out
 mkdir -p "$out"
 probe=build-bench/bench/launch_probe
 declare -A program=(
-    [key-converter]=build-bench/src/window/key-converter
+    [key-converter]=build-bench/src/desktop/key-converter
     [toolkit-floor]=build-bench/bench/toolkit_floor
     [floor+field]=build-bench/bench/field_floor
     [platform-floor]=build-bench/bench/platform_floor

@@ -11,4 +11,4 @@ cd "$(dirname "$0")/.."
 scripts/setup.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
 cmake --build build --target key-converter -j"$(nproc)"
-exec build/src/window/key-converter
+exec build/src/desktop/key-converter

@@ -2,6 +2,8 @@
 //
 // SPDX-License-Identifier: MIT
 
+// The button handler: the press rule and the fourteen-row conversion table.
+
 #include "button_handler.h"
 
 #include <algorithm>

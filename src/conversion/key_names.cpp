@@ -2,6 +2,8 @@
 //
 // SPDX-License-Identifier: MIT
 
+// The keys behind the results: spelled names and key signatures, as data.
+
 #include "key_names.h"
 
 #include <algorithm>

@@ -2,6 +2,8 @@
 //
 // SPDX-License-Identifier: MIT
 
+// The musical facts behind each result: its spelled name and key signature.
+
 #pragma once
 
 #include <optional>

@@ -1,5 +1,8 @@
 // SPDX-FileCopyrightText: 2026 The key-converter authors
 // SPDX-License-Identifier: MIT
+
+// What a screen reader meets: the whole-text display, announcements, silence.
+
 #include "accessibility.h"
 
 #include <QAccessibleWidget>

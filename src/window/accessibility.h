@@ -1,5 +1,8 @@
 // SPDX-FileCopyrightText: 2026 The key-converter authors
 // SPDX-License-Identifier: MIT
+
+// What a screen reader meets in the window beyond Qt's own accessibility.
+
 #pragma once
 
 #include <QWidget>

@@ -2,6 +2,8 @@
 //
 // SPDX-License-Identifier: MIT
 
+// The window: its widgets at their fixed places, keys, menu and error dialog.
+
 #include "main_window.h"
 
 #include "accessibility.h"

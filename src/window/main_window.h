@@ -2,6 +2,8 @@
 //
 // SPDX-License-Identifier: MIT
 
+// The converter's one window.
+
 #pragma once
 
 #include "button_handler.h"

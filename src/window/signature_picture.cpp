@@ -1,5 +1,8 @@
 // SPDX-FileCopyrightText: 2026 The key-converter authors
 // SPDX-License-Identifier: MIT
+
+// The key signature engraved on a grand staff, and the tooltip that shows it.
+
 #include "signature_picture.h"
 
 #include <QBuffer>

@@ -2,6 +2,8 @@
 //
 // SPDX-License-Identifier: MIT
 
+// The button handler alone: every press, the table, refusals, random runs.
+
 #include "button_handler.h"
 #include "text_classes.h"
 

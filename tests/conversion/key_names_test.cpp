@@ -2,6 +2,8 @@
 //
 // SPDX-License-Identifier: MIT
 
+// The spelled names and key signatures against the facts, written out.
+
 #include "key_names.h"
 
 #include <gtest/gtest.h>

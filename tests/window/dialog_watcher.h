@@ -2,6 +2,8 @@
 //
 // SPDX-License-Identifier: MIT
 
+// Test support: meets, records and dismisses every modal dialog.
+
 #pragma once
 
 #include <QList>

@@ -2,10 +2,11 @@
 //
 // SPDX-License-Identifier: MIT
 
+// The window in process: layout, presses, keys, dialog, screen-reader view.
+
 #include "dialog_watcher.h"
 #include "main_window.h"
 #include "signature_picture.h"
-#include "startup_checks.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -74,7 +75,6 @@ private slots:
     void everyWriteIsAnnouncedWhereverFocusIs();
     void displayReadsWholeByLineWordAndCharacter();
     void onlyTheDisplayExposesTheDisplayText();
-    void identityLeadsTheDesktopToTheLauncher();
     void displayTooltipShowsTheSignature();
 
 private:
@@ -794,18 +794,6 @@ void TestMainWindow::onlyTheDisplayExposesTheDisplayText()
     }
     holders.removeDuplicates();
     QCOMPARE(holders, QStringList{QStringLiteral("QLineEdit")});
-}
-
-// The desktop matches the running window to its launcher and icon by the
-// application id (on Wayland, the app id is the desktop file name).
-void TestMainWindow::identityLeadsTheDesktopToTheLauncher()
-{
-    keyconv::setApplicationIdentity();
-    QCOMPARE(QGuiApplication::desktopFileName(), QStringLiteral(KEYCONV_APP_ID));
-    QCOMPARE(QCoreApplication::applicationName(), QStringLiteral(KEYCONV_APP_ID));
-    const QList<QSize> sizes = QGuiApplication::windowIcon().availableSizes();
-    QVERIFY(!sizes.isEmpty());
-    QVERIFY(sizes.first().width() >= 32 && sizes.first().height() >= 32);
 }
 
 // Hovering the display over a result shows the spelled key with the

@@ -1,5 +1,8 @@
 // SPDX-FileCopyrightText: 2026 The key-converter authors
 // SPDX-License-Identifier: MIT
+
+// The key signature picture, read back from its pixels.
+
 #include "dialog_watcher.h"
 #include "key_names.h"
 #include "signature_picture.h"

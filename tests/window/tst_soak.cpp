@@ -2,6 +2,8 @@
 //
 // SPDX-License-Identifier: MIT
 
+// Many random presses through the real window, held to the press rule.
+
 #include "dialog_watcher.h"
 #include "main_window.h"
 #include "text_classes.h"

@@ -8,8 +8,8 @@
 KEY_CONVERTER=$1
 X_CLOSE_WINDOW=$2
 APP_ID=$3
-source "$(dirname "$0")/x_session.sh"
-source "$(dirname "$0")/a11y_session.sh"
+source "$(dirname "$0")/../../common/e2e/x_session.sh"
+source "$(dirname "$0")/../../common/e2e/a11y_session.sh"
 
 start_xvfb
 start_a11y_bus

@@ -12,7 +12,7 @@ KEY_CONVERTER=$1
 X_CLOSE_WINDOW=$2
 APP_ID=$3
 SCREENSHOT=${4:-}
-source "$(dirname "$0")/x_session.sh"
+source "$(dirname "$0")/../../common/e2e/x_session.sh"
 
 start_xvfb
 start_app

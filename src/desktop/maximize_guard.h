@@ -1,5 +1,8 @@
 // SPDX-FileCopyrightText: 2026 The key-converter authors
 // SPDX-License-Identifier: MIT
+
+// Keeps Wayland's maximize and full screen from breaking fixed-size windows.
+
 #pragma once
 
 namespace keyconv {

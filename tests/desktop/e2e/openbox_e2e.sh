@@ -8,7 +8,7 @@
 # Usage: openbox_e2e.sh KEY_CONVERTER X_CLOSE_WINDOW
 KEY_CONVERTER=$1
 X_CLOSE_WINDOW=$2
-source "$(dirname "$0")/x_session.sh"
+source "$(dirname "$0")/../../common/e2e/x_session.sh"
 command -v openbox >/dev/null || fail "openbox is not installed"
 
 start_xvfb

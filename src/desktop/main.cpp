@@ -2,6 +2,8 @@
 //
 // SPDX-License-Identifier: MIT
 
+// The entry point: command line, platform, application, window, event loop.
+
 #include "command_line.h"
 #include "main_window.h"
 #include "maximize_guard.h"

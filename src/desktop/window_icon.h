@@ -1,5 +1,8 @@
 // SPDX-FileCopyrightText: 2026 The key-converter authors
 // SPDX-License-Identifier: MIT
+
+// The program's icon for its running windows.
+
 #pragma once
 
 class QIcon;

@@ -2,6 +2,8 @@
 //
 // SPDX-License-Identifier: MIT
 
+// Start-up reporting: Qt's messages held while it starts, fonts, identity.
+
 #include "startup_checks.h"
 
 #include "platform_choice.h"

@@ -1,5 +1,8 @@
 // SPDX-FileCopyrightText: 2026 The key-converter authors
 // SPDX-License-Identifier: MIT
+
+// The command line the program takes before it opens its window.
+
 #pragma once
 
 #include <optional>

@@ -14,8 +14,9 @@ X_CLOSE_WINDOW=$2
 X_FIND_ICONS=$3
 APP_ID=$4
 here=$(dirname "$0")
-source "$here/x_session.sh"
-source "$here/a11y_session.sh"
+common=$here/../../common/e2e
+source "$common/x_session.sh"
+source "$common/a11y_session.sh"
 command -v weston >/dev/null || fail "weston is not installed"
 ls /usr/lib/*/qt6/plugins/platforms/libqwayland-generic.so >/dev/null 2>&1 ||
     fail "qt6-wayland is not installed"
@@ -58,7 +59,7 @@ close_app
 [[ "$APP_STATUS" == 0 ]] || fail "X11 run ended with status $APP_STATUS"
 
 # 2. Only Wayland offered: native Wayland, into the compositor.
-read_program() { /usr/bin/python3 "$here/atspi_read.py" "$APP_ID"; }
+read_program() { /usr/bin/python3 "$common/atspi_read.py" "$APP_ID"; }
 expect_read() {
     local expected=$1 what=$2 got
     got=$(read_program)

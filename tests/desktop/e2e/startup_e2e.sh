@@ -10,7 +10,7 @@
 # Usage: startup_e2e.sh KEY_CONVERTER X_CLOSE_WINDOW
 KEY_CONVERTER=$1
 X_CLOSE_WINDOW=$2
-source "$(dirname "$0")/x_session.sh"
+source "$(dirname "$0")/../../common/e2e/x_session.sh"
 
 # Runs the program where it can open no window: one line naming what is
 # missing, status 1, no core. Usage: expect_failed_start WHAT PATTERN ENV...

@@ -1,5 +1,8 @@
 // SPDX-FileCopyrightText: 2026 The key-converter authors
 // SPDX-License-Identifier: MIT
+
+// Which window system to ask Qt for, and the one-line no-display messages.
+
 #include "platform_choice.h"
 
 #include <QtGlobal>

@@ -1,5 +1,8 @@
 // SPDX-FileCopyrightText: 2026 The key-converter authors
 // SPDX-License-Identifier: MIT
+
+// The command line: --help, --version, and a hint for anything else.
+
 #include "command_line.h"
 
 #include <cstdio>
