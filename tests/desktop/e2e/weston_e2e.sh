@@ -49,6 +49,10 @@ for _ in $(seq 100); do
     sleep 0.05
 done
 [[ -n "$OUTPUT" ]] || fail "weston's output window did not appear"
+# Weston follows the pointer only once it has entered its window: one that
+# sits inside as the window maps (Xvfb's starts at the screen's centre) is
+# never seen. Walk it out and back in.
+xdotool mousemove 1000 700 sleep 0.1 mousemove 400 300
 sleep 0.5 # the shell draws its background
 
 # 1. Both offered, no choice made: X11, where the window has its place.
