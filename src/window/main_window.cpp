@@ -16,6 +16,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QShortcut>
+#include <QStyle>
 
 #include <algorithm>
 
@@ -193,7 +194,17 @@ void MainWindow::showDisplayMenu(const QPoint &position)
 
 void MainWindow::showError(const QString &title, const QString &message)
 {
-    QMessageBox box(QMessageBox::Critical, title, message, QMessageBox::NoButton, this);
+    // One picture of the error icon for every refusal: given the icon itself,
+    // Qt 6.8 keeps one more copy of its picture for each new box until exit.
+    const qreal scale = devicePixelRatio();
+    if (errorPicture.isNull() || errorPicture.devicePixelRatio() != scale) {
+        const int side = style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, this);
+        errorPicture = style()
+                           ->standardIcon(QStyle::SP_MessageBoxCritical, nullptr, this)
+                           .pixmap(QSize(side, side), scale);
+    }
+    QMessageBox box(QMessageBox::NoIcon, title, message, QMessageBox::NoButton, this);
+    box.setIconPixmap(errorPicture);
     box.addButton(QStringLiteral("确定"), QMessageBox::AcceptRole);
     box.exec();
 }

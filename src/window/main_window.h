@@ -8,6 +8,7 @@
 
 #include "button_handler.h"
 
+#include <QPixmap>
 #include <QWidget>
 
 class QLabel;
@@ -44,4 +45,5 @@ private:
     QLabel *l = nullptr;
     QLineEdit *contentEntry = nullptr;
     QPushButton *btnCompute = nullptr;
+    QPixmap errorPicture; // the refusal dialog's icon, made once
 };

@@ -80,7 +80,7 @@ void DialogWatcher::handleActiveModal(int triesLeft)
     if (box) {
         record.isMessageBox = true;
         record.text = box->text();
-        record.icon = box->icon();
+        record.iconPicture = box->iconPixmap().toImage();
         for (QAbstractButton *button : box->buttons())
             record.buttons.append(button->text());
     }

@@ -6,6 +6,7 @@
 
 #pragma once
 
+#include <QImage>
 #include <QList>
 #include <QMessageBox>
 #include <QObject>
@@ -32,7 +33,7 @@ public:
     {
         QString title;
         QString text;
-        QMessageBox::Icon icon = QMessageBox::NoIcon;
+        QImage iconPicture; // the icon as the box shows it
         bool isMessageBox = false;
         bool modal = false;
         QWidget *parent = nullptr;

@@ -234,7 +234,11 @@ void TestMainWindow::refusesASecondModeWithTheErrorDialog()
     QCOMPARE(seen.size(), 1);
     const DialogWatcher::Seen &dialog = seen.first();
     QVERIFY(dialog.isMessageBox);
-    QCOMPARE(dialog.icon, QMessageBox::Critical);
+    // The error icon, as a critical message box of this window shows it.
+    const QMessageBox critical(QMessageBox::Critical, QString(), QString(), QMessageBox::NoButton,
+                               window.get());
+    QVERIFY(!dialog.iconPicture.isNull());
+    QCOMPARE(dialog.iconPicture, critical.iconPixmap().toImage());
     QCOMPARE(dialog.title, QStringLiteral("错误"));
     QCOMPARE(dialog.text, QStringLiteral("不允许连续转调"));
     QVERIFY(dialog.modal);
