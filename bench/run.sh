@@ -19,14 +19,7 @@ cmake --build build-bench -j"$(nproc)" --target key-converter toolkit_floor fiel
 source tests/common/e2e/x_session.sh
 start_xvfb
 xdotool mousemove 1000 700 # keep the pointer off the windows
-# A desktop session has a D-Bus session bus, which Qt's accessibility bridge
-# asks at start-up; without one each start would try to autolaunch a bus.
-if [[ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ]]; then
-    bus=$(dbus-daemon --session --fork --print-address=1 --print-pid=1)
-    DBUS_SESSION_BUS_ADDRESS=$(sed -n 1p <<<"$bus")
-    export DBUS_SESSION_BUS_ADDRESS
-    trap 'kill $(sed -n 2p <<<"$bus") 2>/dev/null; cleanup' EXIT
-fi
+# start_xvfb gives it a private session bus too, as a desktop session has.
 
 out=bench/out
 mkdir -p "$out"

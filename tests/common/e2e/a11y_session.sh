@@ -1,9 +1,9 @@
 # SPDX-FileCopyrightText: 2026 The key-converter authors
 # SPDX-License-Identifier: MIT
 #
-# Shared by the screen-reader tests: a private D-Bus session bus with the
-# AT-SPI accessibility bus behind it, as a desktop session has, and a screen
-# reader's switch turned on. Source it after x_session.sh.
+# Shared by the screen-reader tests: the AT-SPI accessibility bus behind the
+# X session's private D-Bus session bus, as a desktop session has, and a
+# screen reader's switch turned on. Source it after x_session.sh.
 
 A11Y_PIDS=()
 a11y_cleanup() {
@@ -14,14 +14,10 @@ a11y_cleanup() {
 }
 
 start_a11y_bus() {
-    command -v dbus-daemon >/dev/null || fail "dbus-daemon is not installed"
     [[ -x /usr/libexec/at-spi-bus-launcher ]] || fail "at-spi2-core is not installed"
     /usr/bin/python3 -c 'import pyatspi' 2>/dev/null || fail "python3-pyatspi is not installed"
-    local bus
-    bus=$(dbus-daemon --session --fork --nopidfile --print-address=1 --print-pid=1)
-    DBUS_SESSION_BUS_ADDRESS=$(sed -n 1p <<<"$bus")
-    export DBUS_SESSION_BUS_ADDRESS
-    A11Y_PIDS+=("$(sed -n 2p <<<"$bus")")
+    # The session bus is the X session's (start_xvfb).
+    [[ -n "${DBUS_SESSION_BUS_ADDRESS:-}" ]] || fail "no session bus: call start_xvfb first"
     /usr/libexec/at-spi-bus-launcher --launch-immediately >/dev/null 2>&1 &
     A11Y_PIDS+=("$!")
     for _ in $(seq 100); do

@@ -34,6 +34,7 @@ start_xvfb() {
             if [[ "$(tr -d ' \n' 2>/dev/null </tmp/.X$number-lock)" == "$XVFB_PID" ]] &&
                 xdpyinfo -display ":$number" >/dev/null 2>&1; then
                 export DISPLAY=":$number"
+                start_session_bus
                 return 0
             fi
             kill -0 "$XVFB_PID" 2>/dev/null || break
@@ -44,7 +45,23 @@ start_xvfb() {
     fail "Xvfb did not start"
 }
 
+# A desktop session has a D-Bus session bus, and Qt asks it at start (for
+# accessibility and desktop services); so does this one. Started with the X
+# server, stopped with it.
+BUS_PID=""
+start_session_bus() {
+    command -v dbus-daemon >/dev/null || fail "dbus-daemon is not installed"
+    local bus
+    bus=$(dbus-daemon --session --fork --nopidfile --print-address=1 --print-pid=1) ||
+        fail "the session bus did not start"
+    DBUS_SESSION_BUS_ADDRESS=$(sed -n 1p <<<"$bus")
+    export DBUS_SESSION_BUS_ADDRESS
+    BUS_PID=$(sed -n 2p <<<"$bus")
+}
+
 stop_xvfb() {
+    [[ -n "$BUS_PID" ]] && kill "$BUS_PID" 2>/dev/null || true
+    BUS_PID=""
     kill "$XVFB_PID" 2>/dev/null && wait "$XVFB_PID" 2>/dev/null || true
     XVFB_PID=""
 }

@@ -50,12 +50,12 @@ KEY_CONVERTER="$bare/key-converter" expect_failed_start "Wayland session without
 rm -rf "$bare"
 
 # Qt's own start-up warnings still reach the user once the window opens: a
-# runtime directory others may read is a broken session worth hearing about.
+# setting Qt cannot read is worth hearing about. (Qt 6.4 and 6.8 both warn
+# of this one while QApplication starts, when the messages are held.)
 start_xvfb
-chmod 0755 "$XDG_RUNTIME_DIR"
-start_app
-grep -q 'QStandardPaths: wrong permissions on runtime directory' "$APP_STDERR" ||
-    fail "Qt's warning about the runtime directory was lost: $(cat "$APP_STDERR")"
+QT_SCALE_FACTOR_ROUNDING_POLICY=bogus start_app
+grep -qF 'Unknown scale factor rounding policy: bogus' "$APP_STDERR" ||
+    fail "Qt's warning about its rounding policy was lost: $(cat "$APP_STDERR")"
 echo "ok - Qt's start-up warning is printed and the window opens: $(head -n1 "$APP_STDERR")"
 close_app
 [[ "$APP_STATUS" == 0 ]] || fail "closing the window ended with status $APP_STATUS"

@@ -17,6 +17,7 @@ here=$(dirname "$0")
 common=$here/../../common/e2e
 source "$common/x_session.sh"
 source "$common/a11y_session.sh"
+source "$common/wayland_log.sh"
 command -v weston >/dev/null || fail "weston is not installed"
 ls /usr/lib/*/qt6/plugins/platforms/libqwayland-generic.so >/dev/null 2>&1 ||
     fail "qt6-wayland is not installed"
@@ -105,10 +106,9 @@ done
 [[ -n "$dialog_icon" ]] || fail "no dialog appeared in the compositor"
 expect_read "window 错误" "the refusal shows the dialog"
 # The dialog's frame size, as the program told the compositor.
-toplevel=$(grep -oP 'xdg_toplevel@\K[0-9]+(?=\.set_title\("错误"\))' "$protocol" | tail -n1)
-surface=$(grep -oP "xdg_surface@\K[0-9]+(?=\.get_toplevel\(new id xdg_toplevel@$toplevel\))" "$protocol" | tail -n1)
-read -r dialog_w dialog_h < <(grep -oP "xdg_surface@$surface\.set_window_geometry\(0, 0, \K[0-9]+, [0-9]+" "$protocol" |
-    tail -n1 | tr -d ,)
+surface=$(wl_surface_titled "$protocol" 错误) || fail "the dialog's surface is not in the protocol log"
+read -r dialog_w dialog_h < <(wl_geometries "$protocol" "$surface" | tail -n1)
+[[ -n "${dialog_w:-}" ]] || fail "the dialog set no window geometry"
 read -r dx dy _ <<<"$dialog_icon"
 # Title-bar buttons from the right: close 18, maximize 40, minimize 63 px in.
 xdotool mousemove $((dx - 9 + dialog_w - 40)) $((dy - 5 + 15)) click 1

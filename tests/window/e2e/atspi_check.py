@@ -74,9 +74,9 @@ expected_buttons = ["转换", "音名 C", "音名 D", "音名 E", "音名 F", "�
                     "笑脸", "转成大调", "转成小调"]
 for name in expected_buttons:
     node = by_name.get(name)
-    check(node is not None and node.getRoleName() == "push button", "button " + name)
+    check(node is not None and node.getRole() == pyatspi.ROLE_PUSH_BUTTON, "button " + name)
 display = by_name.get("调名显示")
-check(display is not None and display.getRoleName() == "text", "the display field, read-only text")
+check(display is not None and display.getRole() == pyatspi.ROLE_TEXT, "the display field, read-only text")
 check(display.getState().contains(pyatspi.STATE_READ_ONLY), "the display is read-only")
 
 # A result, with the focus on 转换: the notification speaks the spelled key.
@@ -85,7 +85,7 @@ events = []
 
 def record(event):
     try:
-        events.append((event.type, event.detail1, event.source.getRoleName(), event.source.name))
+        events.append((event.type, event.detail1, event.source.getRole(), event.source.name))
     except GLib.GError:
         pass  # an object already gone, such as the closed dialog
 
@@ -97,7 +97,7 @@ convert.queryComponent().grabFocus()
 pump(0.5)
 check(convert.getState().contains(pyatspi.STATE_FOCUSED), "转换 has the focus")
 keys("e", "Down", "Return")
-spoken = [name for (_, shown, role, name) in events if shown == 1 and role == "notification"]
+spoken = [name for (_, shown, role, name) in events if shown == 1 and role == pyatspi.ROLE_NOTIFICATION]
 print("  notifications: " + " | ".join(spoken))
 check(spoken[-3:] == ["E", "E转成小调", "c小调，即升c小调，4个升号"],
       "E, Down, Return are heard, the result as 升c小调 with its signature")
@@ -126,7 +126,7 @@ holders = [node.getRoleName() for node in walk(frame)
            if node.getState().contains(pyatspi.STATE_VISIBLE) and node is not display
            and ("c小调" in (node.name or "") or "c小调" in (node.description or ""))]
 check(holders == [], "no shown object but the display exposes the text (found: %s)" % holders)
-backdrop = [node for node in walk(frame) if node is not frame and node.getRoleName() == "filler"]
+backdrop = [node for node in walk(frame) if node is not frame and node.getRole() == pyatspi.ROLE_FILLER]
 check(len(backdrop) == 1 and backdrop[0].name == "", "the backdrop is a nameless filler")
 
 # A refusal is the dialog's: Up, Down brings an alert with the message.
@@ -138,7 +138,7 @@ check(len(dialogs) == 1, "the refusal shows the dialog 错误")
 if dialogs:
     texts = [node.name for node in walk(dialogs[0])]
     check("不允许连续转调" in texts, "the dialog holds its message: %s" % texts)
-spoken = [name for (_, shown, role, name) in events if shown == 1 and role == "notification"]
+spoken = [name for (_, shown, role, name) in events if shown == 1 and role == pyatspi.ROLE_NOTIFICATION]
 check(spoken == ["c小调转成大调"], "only the accepted press was announced: %s" % spoken)
 keys("Return", focus_window=False)  # the dialog has the focus
 pump(0.5)
