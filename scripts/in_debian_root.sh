@@ -1,0 +1,102 @@
+#!/usr/bin/env bash
+
+# SPDX-FileCopyrightText: 2026 The key-converter authors
+#
+# SPDX-License-Identifier: MIT
+
+# Runs a command of this checkout inside a minimal Debian root of the given
+# release, as a fresh machine of that release would: the root is made with
+# debootstrap from this machine's own Debian mirror (with its -updates and
+# -security suites) and kept for the next run; the checkout's files are copied
+# in afresh each time.
+# Usage: scripts/in_debian_root.sh RELEASE [--fresh] COMMAND [ARGS...]
+#   RELEASE  bookworm (12) or trixie (13)
+#   --fresh  make a new root even if one is kept
+# Roots are kept in $KEYCONV_ROOTS (default /var/cache/key-converter/roots).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+fail() {
+    echo "in_debian_root: $*" >&2
+    exit 1
+}
+
+release=${1:?usage: scripts/in_debian_root.sh RELEASE [--fresh] COMMAND [ARGS...]}
+shift
+fresh=false
+if [[ "${1:-}" == --fresh ]]; then
+    fresh=true
+    shift
+fi
+(($# > 0)) || fail "no command given"
+[[ $(id -u) -eq 0 ]] || fail "needs root (debootstrap, chroot and bind mounts)"
+
+roots=${KEYCONV_ROOTS:-/var/cache/key-converter/roots}
+root="$roots/$release"
+
+# The mirror this machine installs Debian from: the site that serves its own
+# release, and the one that serves its security suite.
+host_release=$(. /etc/os-release && echo "$VERSION_CODENAME")
+targets=$(apt-get indextargets --format '$(REPO_URI) $(RELEASE)' 2>/dev/null | sort -u)
+mirror=$(awk -v r="$host_release" '$2 == r { print $1; exit }' <<<"$targets")
+security=$(awk -v r="$host_release-security" '$2 == r { print $1; exit }' <<<"$targets")
+[[ -n "$mirror" ]] || fail "this machine has no Debian mirror configured for $host_release (apt-get update first?), so no $release root can be made"
+
+command -v debootstrap >/dev/null || {
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends debootstrap >/dev/null ||
+        fail "debootstrap cannot be installed"
+}
+
+mounts=()
+cleanup() {
+    local status=$? pid i
+    # Every process still running inside the root, then every bind mount.
+    if [[ -d "$root" ]]; then
+        for pid in $(ls /proc | grep -E '^[0-9]+$'); do
+            [[ "$(readlink "/proc/$pid/root" 2>/dev/null)" == "$root" ]] && kill -9 "$pid" 2>/dev/null
+        done
+    fi
+    for ((i = ${#mounts[@]} - 1; i >= 0; i--)); do
+        umount -l "${mounts[$i]}" 2>/dev/null || true
+    done
+    exit "$status"
+}
+trap cleanup EXIT INT TERM
+
+if $fresh || [[ ! -f "$root/.keyconv-ready" ]]; then
+    echo "in_debian_root: making a minimal Debian $release root in $root from $mirror"
+    rm -rf "$root"
+    mkdir -p "$roots"
+    debootstrap --variant=minbase --components=main "$release" "$root" "$mirror" \
+        >"$roots/$release.debootstrap.log" 2>&1 ||
+        fail "debootstrap of $release from $mirror failed: $(tail -n 5 "$roots/$release.debootstrap.log")"
+    {
+        echo "deb $mirror $release main"
+        echo "deb $mirror $release-updates main"
+        [[ -n "$security" ]] && echo "deb $security $release-security main"
+    } >"$root/etc/apt/sources.list"
+    touch "$root/.keyconv-ready"
+fi
+
+for mount in proc sys dev dev/pts dev/shm; do
+    mkdir -p "$root/$mount"
+    mount --bind "/$mount" "$root/$mount"
+    mounts+=("$root/$mount")
+done
+cp /etc/resolv.conf "$root/etc/resolv.conf" 2>/dev/null || true
+
+# The checkout as a clean clone has it: tracked files and new ones git does
+# not ignore, none of the build trees.
+work=/src/key-converter
+rm -rf "${root:?}$work"
+mkdir -p "$root$work"
+git ls-files -z --cached --others --exclude-standard |
+    tar --null -T - --ignore-failed-read -cf - 2>/dev/null | tar -xf - -C "$root$work"
+cp -a .git "$root$work/.git" # the package's time stamps come from the last commit
+
+echo "in_debian_root: Debian $(cat "$root/etc/debian_version") in $root: $*"
+status=0
+chroot "$root" /usr/bin/env -i PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
+    HOME=/root LANG=C.UTF-8 CI="${CI:-}" KEYCONV_IN_DEBIAN_ROOT="$release" \
+    /bin/bash -c 'cd "$0" && exec "$@"' "$work" "$@" || status=$?
+exit "$status"
