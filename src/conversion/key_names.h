@@ -6,6 +6,7 @@
 
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,7 +21,7 @@ namespace keyconv {
 // and its key signature ("升c小调，4个升号"); for any other text, "".
 std::string fullKeyName(std::string_view displayText);
 
-enum class Accidental { Sharp, Flat };
+enum class Accidental : std::uint8_t { Sharp, Flat };
 
 // A note's place on a five-line staff, counted in steps (a line or a space)
 // up from the bottom line: 0 is the bottom line, 1 the first space, 8 the top

@@ -25,7 +25,7 @@ class MainWindow : public QWidget
 public:
     explicit MainWindow(QWidget *parent = nullptr);
 
-    QString displayText() const { return contentVar; }
+    const QString &displayText() const { return contentVar; }
 
     // Hands a caption to the handler exactly as the button bearing it does.
     void press(const QString &caption);

@@ -27,6 +27,11 @@ share/doc/key-converter/copyright
 share/icons/hicolor/scalable/apps/$app_id.svg
 share/man/man1/key-converter.1.gz
 share/metainfo/$app_id.metainfo.xml"
+# Built on Debian 13, the package says why lintian's AppStream check fails.
+if (. /etc/os-release && [[ "$ID" == debian && "${VERSION_ID%%.*}" -ge 13 ]]); then
+    expected_files=$(sort <<<"$expected_files
+share/lintian/overrides/key-converter")
+fi
 
 cmake --install "$build" --prefix "$work/stage" >/dev/null
 installed=$(cd "$work/stage" && find . -type f -printf '%P\n' | sort)
@@ -58,8 +63,12 @@ grep -q '^Comment=' "$desktop" && grep -q '^Comment\[zh_CN\]=' "$desktop" || fai
 grep -qE '^Categories=(.*;)?Music;' "$desktop" || fail "not in the Music category"
 grep -qx "StartupWMClass=$app_id" "$desktop" || fail "window class does not match the id"
 echo "ok - desktop entry validates"
-appstreamcli validate --no-net "$work/stage/share/metainfo/$app_id.metainfo.xml" >/dev/null \
-    || fail "appstreamcli validate"
+# Every error or warning fails, but one: the project has no public home page
+# yet, which AppStream 1.0 (Debian 13) warns of and 0.16 (Debian 12) does not.
+appstream=$(appstreamcli validate --no-net --format=yaml "$work/stage/share/metainfo/$app_id.metainfo.xml" || true)
+findings=$(awk '/^- tag:/ { tag = $3 } /^  severity:/ && ($2 == "error" || $2 == "warning") { print tag }' <<<"$appstream")
+[[ "$appstream" == *"Validator:"* ]] || fail "appstreamcli validate said nothing: $appstream"
+[[ -z "$(grep -vx 'url-homepage-missing' <<<"$findings")" ]] || fail "appstreamcli validate: $appstream"
 grep -q '<project_license>MIT</project_license>' "$work/stage/share/metainfo/$app_id.metainfo.xml" \
     || fail "AppStream data names no project licence"
 echo "ok - AppStream metadata validates"
@@ -98,12 +107,20 @@ echo "ok - the package holds the same files under /usr"
 if [[ "$(readelf -d "$work/root/usr/bin/key-converter")" =~ RPATH|RUNPATH ]]; then
     fail "the packaged program carries a library search path"
 fi
-# Debian's hardening (control-flow protection needs every linked object to
-# carry it, which the toolchain's own start files do not here).
-hardening-check --nocfprotection "$work/root/usr/bin/key-converter" >"$work/hardening" 2>&1 ||
+# Debian's hardening. Control-flow protection (IBT and SHSTK, which
+# hardening-check calls control flow integrity and, from Debian 13, branch
+# protection) is marked on a program only when every object linked into it
+# carries the marking, and Debian's glibc start files (Scrt1.o, crti.o,
+# crtn.o) carry none: so it is proven on the program's own objects instead.
+unmarked=$(find "$build/src" -name '*.o' -exec sh -c \
+    'readelf -n "$1" | grep -q "x86 feature: IBT, SHSTK" || echo "$1"' _ {} \;)
+[[ -n "$(find "$build/src" -name '*.o')" && -z "$unmarked" ]] ||
+    fail "objects built without -fcf-protection: $unmarked"
+skip=(--nocfprotection)
+[[ "$(hardening-check --help 2>&1 || true)" == *--nobranchprotection* ]] && skip+=(--nobranchprotection)
+hardening-check "${skip[@]}" "$work/root/usr/bin/key-converter" >"$work/hardening" 2>&1 ||
     fail "hardening-check: $(cat "$work/hardening")"
-echo "ok - hardening-check: PIE, stack protector, fortify, RELRO, bind-now"
-
+echo "ok - hardening-check: PIE, stack protector, fortify, RELRO, bind-now; IBT and SHSTK on every object of the program's own"
 # --help and --version need no display.
 help=$(env -u DISPLAY -u WAYLAND_DISPLAY "$work/root/usr/bin/key-converter" --help) || fail "--help failed"
 [[ "$help" == Usage:* ]] || fail "--help: $help"
