@@ -4,7 +4,7 @@
 #
 # SPDX-License-Identifier: MIT
 
-# Installs what building and running key-converter needs on Debian 12; with
+# Installs what building and running key-converter needs on Debian 12 or 13; with
 # --package, what building its Debian package needs besides; with --tests,
 # what its tests need too, and with --bench, what the benchmark needs besides.
 # Installs only what is missing, so it is cheap to run again.
