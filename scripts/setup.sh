@@ -24,7 +24,7 @@ if [[ "${1:-}" == --tests || "${1:-}" == --bench ]]; then
         xvfb xdotool xclip x11-utils libx11-dev fonts-dejavu-core
         clang-tidy cppcheck clang-format
         desktop-file-utils appstream lintian devscripts reuse man-db gtk-update-icon-cache hicolor-icon-theme
-        openbox weston dbus-daemon dbus-session-bus-common at-spi2-core python3-pyatspi libglib2.0-bin
+        openbox weston sway dbus-daemon dbus-session-bus-common at-spi2-core python3-pyatspi libglib2.0-bin
     )
 fi
 if [[ "${1:-}" == --bench ]]; then

@@ -7,6 +7,7 @@
 
 #include <QGuiApplication>
 #include <QPlatformSurfaceEvent>
+#include <QScreen>
 #include <QWindow>
 
 #include <memory>
@@ -26,32 +27,36 @@ struct NormalState
     QSize size;
 };
 
-// xdg-shell requires a maximized or full-screen surface to take exactly the
-// size the compositor configures, so a window's size bounds are lifted as soon
-// as it enters such a state and put back only once the compositor has sized it
-// back to its normal size. (Qt applies a configured size at once but reports
-// the state later, so the state alone cannot say when the bounds may return.)
+// xdg-shell requires a maximized surface to take exactly the size the
+// compositor configures, so a window's size bounds are lifted as soon as it is
+// reported maximized or full screen. They are put back once it is reported in
+// neither state and has its normal size again, whichever of the two Qt reports
+// last: Qt applies a configured size at once but reports the state later, and
+// a full-screen round trip may never change the size at all.
 void obeyConfiguredSizes(QWindow *window)
 {
     auto normal = std::make_shared<std::optional<NormalState>>();
-    QObject::connect(
-        window, &QWindow::windowStateChanged, window, [window, normal](Qt::WindowState state) {
-            if ((state == Qt::WindowMaximized || state == Qt::WindowFullScreen) && !*normal) {
-                normal->emplace(
-                    NormalState{window->minimumSize(), window->maximumSize(), window->size()});
-                window->setMinimumSize(QSize(0, 0));
-                window->setMaximumSize(QSize(unbounded, unbounded));
-            }
-        });
-    const auto restoreWhenBack = [window, normal] {
-        if (*normal && window->size() == (*normal)->size) {
+    const auto follow = [window, normal] {
+        const bool sizedByCompositor =
+            (window->windowStates() & (Qt::WindowMaximized | Qt::WindowFullScreen)) != 0;
+        if (sizedByCompositor && !*normal) {
+            normal->emplace(
+                NormalState{window->minimumSize(), window->maximumSize(), window->size()});
+            window->setMinimumSize(QSize(0, 0));
+            window->setMaximumSize(QSize(unbounded, unbounded));
+            // The compositor's full-screen size came while the bounds still
+            // held, and it need not send it again: full screen is the screen.
+            if ((window->windowStates() & Qt::WindowFullScreen) != 0 && window->screen() != nullptr)
+                window->resize(window->screen()->size());
+        } else if (!sizedByCompositor && *normal && window->size() == (*normal)->size) {
             window->setMinimumSize((*normal)->minimum);
             window->setMaximumSize((*normal)->maximum);
             normal->reset();
         }
     };
-    QObject::connect(window, &QWindow::widthChanged, window, restoreWhenBack);
-    QObject::connect(window, &QWindow::heightChanged, window, restoreWhenBack);
+    QObject::connect(window, &QWindow::windowStateChanged, window, follow);
+    QObject::connect(window, &QWindow::widthChanged, window, follow);
+    QObject::connect(window, &QWindow::heightChanged, window, follow);
 }
 
 // Meets every top-level window as its native surface is made.

@@ -5,9 +5,11 @@
 
 #include "platform_choice.h"
 
+#include <QRegularExpression>
 #include <QtGlobal>
 
 #include <algorithm>
+#include <array>
 
 namespace keyconv {
 namespace {
@@ -29,8 +31,43 @@ bool anyContains(const QStringList &messages, QLatin1String needle)
                        [needle](const QString &message) { return message.contains(needle); });
 }
 
-// Whether the user named a platform, in which case Qt's own messages say
-// best what failed.
+// The platform plugins Qt looked for and did not find, from its messages
+// ('Could not find the Qt platform plugin "wayland" in ""').
+QStringList pluginsNotFound(const QStringList &messages)
+{
+    static const QRegularExpression notFound(
+        QStringLiteral("Could not find the Qt platform plugin \"([^\"]+)\""));
+    QStringList plugins;
+    for (const QString &message : messages) {
+        for (auto match = notFound.globalMatch(message); match.hasNext();)
+            plugins << match.next().captured(1);
+    }
+    return plugins;
+}
+
+// The Debian packages that bring the platform plugins the program uses.
+struct PlatformSupport
+{
+    QLatin1String plugin;
+    QLatin1String what;
+    QLatin1String package;
+};
+constexpr std::array<PlatformSupport, 2> platformSupport = {{
+    {QLatin1String("xcb"), QLatin1String("Qt's X11 support"), QLatin1String("libqt6gui6")},
+    {QLatin1String("wayland"), QLatin1String("Qt's Wayland support"),
+     QLatin1String("qt6-wayland")},
+}};
+
+const PlatformSupport *supportFor(const QString &plugin)
+{
+    const auto found = std::find_if(
+        platformSupport.begin(), platformSupport.end(),
+        [&plugin](const PlatformSupport &s) { return plugin.startsWith(s.plugin); });
+    return found == platformSupport.end() ? nullptr : &*found;
+}
+
+// Whether the user named a platform, in which case only a missing plugin is
+// explained here and Qt's own messages say best what else failed.
 bool userChosePlatform = false;
 
 } // namespace
@@ -48,38 +85,56 @@ void choosePlatform()
 
 QString describeMissingPlatform(const QStringList &qtMessages)
 {
-    if (userChosePlatform)
-        return {};
+    const QStringList notFound = pluginsNotFound(qtMessages);
+    if (userChosePlatform) {
+        if (notFound.isEmpty())
+            return {};
+        const QString chosen = environment("QT_QPA_PLATFORM");
+        if (const PlatformSupport *support = supportFor(notFound.first())) {
+            return QStringLiteral("key-converter: QT_QPA_PLATFORM=%1 asks for %2, which is not "
+                                  "installed. Install it with: sudo apt-get install %3")
+                .arg(chosen, support->what, support->package);
+        }
+        return QStringLiteral("key-converter: QT_QPA_PLATFORM=%1 names a platform Qt does not "
+                              "have here; unset it, and the program chooses X11 or Wayland")
+            .arg(chosen);
+    }
 
     // Only what Qt's messages confirm is named; any other failure is left to
     // Qt's own words.
-    QStringList missing;
+    QStringList causes;
+    QStringList packages;
+    const auto missingSupport = [&](QLatin1String plugin) {
+        if (!notFound.contains(plugin))
+            return false;
+        const PlatformSupport *support = supportFor(plugin);
+        causes << support->what + QStringLiteral(" is not installed");
+        packages << support->package;
+        return true;
+    };
     const QString display = environment("DISPLAY");
-    if (!display.isEmpty()) {
+    if (!display.isEmpty() && !missingSupport(QLatin1String("xcb"))) {
         if (!anyContains(qtMessages, QLatin1String("could not connect to display")))
             return {};
-        missing << QStringLiteral("no X server answers at DISPLAY=%1").arg(display);
+        causes << QStringLiteral("no X server answers at DISPLAY=%1").arg(display);
     }
-    if (waylandOffered()) {
-        if (anyContains(qtMessages,
-                        QLatin1String("Could not find the Qt platform plugin \"wayland\""))) {
-            return QStringLiteral("key-converter: this is a Wayland session, but Qt's Wayland "
-                                  "support is not installed%1. Install it with: sudo apt-get "
-                                  "install qt6-wayland")
-                .arg(missing.isEmpty() ? QString() : QStringLiteral(" and ") + missing.first());
-        }
+    if (waylandOffered() && !missingSupport(QLatin1String("wayland"))) {
         if (!anyContains(qtMessages, QLatin1String("Failed to create wl_display")))
             return {};
         const QString socket = environment("WAYLAND_DISPLAY");
-        missing << QStringLiteral("no Wayland compositor answers at WAYLAND_DISPLAY=%1")
-                       .arg(socket.isEmpty() ? QStringLiteral("wayland-0") : socket);
+        causes << QStringLiteral("no Wayland compositor answers at WAYLAND_DISPLAY=%1")
+                      .arg(socket.isEmpty() ? QStringLiteral("wayland-0") : socket);
     }
-    if (missing.isEmpty())
-        missing << QStringLiteral(
-            "no graphical session (neither DISPLAY nor WAYLAND_DISPLAY is set)");
+    if (causes.isEmpty())
+        causes << QStringLiteral("no graphical session (neither DISPLAY nor WAYLAND_DISPLAY is set)");
+    if (!packages.isEmpty()) {
+        return QStringLiteral("key-converter: cannot open a window: %1. Install what is missing "
+                              "with: sudo apt-get install %2")
+            .arg(causes.join(QStringLiteral(" and ")), packages.join(u' '));
+    }
     return QStringLiteral("key-converter: found no display: %1. Run it in a graphical desktop "
                           "session, or headless with: xvfb-run key-converter")
-        .arg(missing.join(QStringLiteral(" and ")));
+        .arg(causes.join(QStringLiteral(" and ")));
 }
 
 } // namespace keyconv

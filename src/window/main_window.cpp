@@ -204,6 +204,10 @@ void MainWindow::showError(const QString &title, const QString &message)
                            .pixmap(QSize(side, side), scale);
     }
     QMessageBox box(QMessageBox::NoIcon, title, message, QMessageBox::NoButton, this);
+    // A title and a close control: a message box has no use for minimize or
+    // maximize, and a minimized modal box would leave the window blocked.
+    box.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                       Qt::WindowCloseButtonHint);
     box.setIconPixmap(errorPicture);
     box.addButton(QStringLiteral("确定"), QMessageBox::AcceptRole);
     box.exec();

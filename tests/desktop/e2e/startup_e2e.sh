@@ -5,49 +5,97 @@
 # SPDX-License-Identifier: MIT
 
 # How the program starts in a hostile environment: no graphical session, a
-# display with no X server behind it, a Wayland socket with no compositor, a
-# Wayland session without Qt's Wayland support, and no font that can show Chinese.
+# display with no X server behind it, a Wayland socket with no compositor,
+# Qt's Wayland or X11 support missing, a platform the user named that cannot
+# open, and no font that can show Chinese.
 # Usage: startup_e2e.sh KEY_CONVERTER X_CLOSE_WINDOW
 KEY_CONVERTER=$1
 X_CLOSE_WINDOW=$2
 source "$(dirname "$0")/../../common/e2e/x_session.sh"
 
-# Runs the program where it can open no window: one line naming what is
-# missing, status 1, no core. Usage: expect_failed_start WHAT PATTERN ENV...
+# Runs the program where it can open no window: status 1, no core; its
+# standard error goes to $ERR. Usage: run_failed_start WHAT ENV...
+run_failed_start() {
+    local what=$1
+    shift
+    local status=0 runtime
+    ERR=$(mktemp)
+    runtime=$(mktemp -d)
+    (ulimit -c 0; env -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM -u XDG_SESSION_TYPE \
+        XDG_RUNTIME_DIR="$runtime" "$@" timeout 10 "$KEY_CONVERTER" 2>"$ERR") || status=$?
+    rm -rf "$runtime"
+    [[ $status == 1 ]] || fail "$what: exit status $status, expected 1 ($(cat "$ERR"))"
+}
+
+# One line naming what is missing. Usage: expect_failed_start WHAT PATTERN ENV...
 expect_failed_start() {
     local what=$1 pattern=$2
     shift 2
-    local err status=0 runtime
-    err=$(mktemp)
-    runtime=$(mktemp -d)
-    (ulimit -c 0; env -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM -u XDG_SESSION_TYPE \
-        XDG_RUNTIME_DIR="$runtime" "$@" timeout 10 "$KEY_CONVERTER" 2>"$err") || status=$?
-    [[ $status == 1 ]] || fail "$what: exit status $status, expected 1 ($(cat "$err"))"
-    [[ $(wc -l <"$err") == 1 ]] || fail "$what: expected one line on stderr, got: $(cat "$err")"
-    grep -qF "$pattern" "$err" || fail "$what: does not say '$pattern': $(cat "$err")"
-    echo "ok - $what: $(cat "$err")"
-    rm -rf "$err" "$runtime"
+    run_failed_start "$what" "$@"
+    [[ $(wc -l <"$ERR") == 1 ]] || fail "$what: expected one line on stderr, got: $(cat "$ERR")"
+    grep -qF -- "$pattern" "$ERR" || fail "$what: does not say '$pattern': $(cat "$ERR")"
+    echo "ok - $what: $(cat "$ERR")"
+    rm -f "$ERR"
+}
+
+# A copy of the program whose qt.conf offers only the named platform plugins,
+# as on a machine where the others are not installed. Sets BARE.
+program_with_plugins() {
+    BARE=$(mktemp -d)
+    cp "$KEY_CONVERTER" "$BARE/"
+    mkdir -p "$BARE/plugins/platforms"
+    local plugin
+    for plugin in "$@"; do
+        ln -s "$(ls /usr/lib/*/qt6/plugins/platforms/lib"$plugin".so | head -n1)" "$BARE/plugins/platforms/"
+    done
+    printf '[Paths]\nPlugins=%s/plugins\n' "$BARE" >"$BARE/qt.conf"
 }
 
 free_display=40000
 while [[ -e /tmp/.X11-unix/X$free_display || -e /tmp/.X$free_display-lock ]]; do
     free_display=$((free_display + 1))
 done
-expect_failed_start "no graphical session" "no graphical session" env -u DISPLAY
+expect_failed_start "no graphical session" "found no display: no graphical session" env -u DISPLAY
 expect_failed_start "no X server" "no X server answers at DISPLAY=:$free_display. Run it in a graphical desktop session, or headless with: xvfb-run key-converter" \
     env DISPLAY=":$free_display"
 expect_failed_start "no Wayland compositor" "no Wayland compositor answers at WAYLAND_DISPLAY=gone" \
     env -u DISPLAY WAYLAND_DISPLAY=gone
-# A Wayland session where Qt has no Wayland plugin: a copy of the program
-# whose qt.conf offers Qt's X11 plugin alone.
-bare=$(mktemp -d)
-cp "$KEY_CONVERTER" "$bare/"
-mkdir -p "$bare/plugins/platforms"
-ln -s "$(ls /usr/lib/*/qt6/plugins/platforms/libqxcb.so | head -n1)" "$bare/plugins/platforms/"
-printf '[Paths]\nPlugins=%s/plugins\n' "$bare" >"$bare/qt.conf"
-KEY_CONVERTER="$bare/key-converter" expect_failed_start "Wayland session without Qt's Wayland support" \
-    "sudo apt-get install qt6-wayland" env -u DISPLAY WAYLAND_DISPLAY=wayland-0
-rm -rf "$bare"
+expect_failed_start "a platform Qt does not have" \
+    "QT_QPA_PLATFORM=nosuch names a platform Qt does not have here" env QT_QPA_PLATFORM=nosuch
+
+# Without Qt's Wayland plugin: in a Wayland session, also when the user names
+# the platform, and beside an X server that does not answer (both said).
+program_with_plugins qxcb
+KEY_CONVERTER="$BARE/key-converter" expect_failed_start "Wayland session without Qt's Wayland support" \
+    "cannot open a window: Qt's Wayland support is not installed. Install what is missing with: sudo apt-get install qt6-wayland" \
+    env -u DISPLAY WAYLAND_DISPLAY=wayland-0
+KEY_CONVERTER="$BARE/key-converter" expect_failed_start "QT_QPA_PLATFORM=wayland without Qt's Wayland support" \
+    "QT_QPA_PLATFORM=wayland asks for Qt's Wayland support, which is not installed. Install it with: sudo apt-get install qt6-wayland" \
+    env -u DISPLAY WAYLAND_DISPLAY=wayland-0 QT_QPA_PLATFORM=wayland
+KEY_CONVERTER="$BARE/key-converter" expect_failed_start "no X server, and no Qt Wayland support" \
+    "cannot open a window: no X server answers at DISPLAY=:$free_display and Qt's Wayland support is not installed. Install what is missing with: sudo apt-get install qt6-wayland" \
+    env DISPLAY=":$free_display" WAYLAND_DISPLAY=wayland-0
+rm -rf "$BARE"
+
+# Without Qt's X11 plugin, on an X server that answers: the plugin is named,
+# not the server.
+start_xvfb
+program_with_plugins qoffscreen
+KEY_CONVERTER="$BARE/key-converter" expect_failed_start "X session without Qt's X11 support" \
+    "cannot open a window: Qt's X11 support is not installed. Install what is missing with: sudo apt-get install libqt6gui6" \
+    env DISPLAY="$DISPLAY"
+rm -rf "$BARE"
+stop_xvfb
+rm -rf "$XDG_RUNTIME_DIR"
+
+# A platform the user named that fails for another reason: Qt's own words,
+# its explanation included, are what the user gets.
+run_failed_start "QT_QPA_PLATFORM=xcb with no X server" env DISPLAY=":$free_display" QT_QPA_PLATFORM=xcb
+grep -qF "could not connect to display :$free_display" "$ERR" &&
+    grep -qF "no Qt platform plugin could be initialized" "$ERR" ||
+    fail "QT_QPA_PLATFORM=xcb with no X server: Qt's own explanation is missing: $(cat "$ERR")"
+echo "ok - QT_QPA_PLATFORM=xcb with no X server: Qt's own words, $(wc -l <"$ERR") lines"
+rm -f "$ERR"
 
 # Qt's own start-up warnings still reach the user once the window opens: a
 # setting Qt cannot read is worth hearing about. (Qt 6.4 and 6.8 both warn

@@ -1,0 +1,131 @@
+#!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The key-converter authors
+# SPDX-License-Identifier: MIT
+#
+# The program in sway (headless, native Wayland), driven through swaymsg as a
+# sway user drives it: the window arrives with the program's app id at its
+# fixed 270x300; made full screen it takes the whole output; back from full
+# screen and asked for 600x500 it is exactly 270x300 again; sway's kill closes
+# it with status 0. sway refuses to run as root, so as root the test runs sway
+# and the program as an unprivileged user with a runtime directory of its own.
+# Usage: sway_e2e.sh KEY_CONVERTER APP_ID
+KEY_CONVERTER=$1
+APP_ID=$2
+common=$(dirname "$0")/../../common/e2e
+source "$common/x_session.sh"
+source "$common/wayland_log.sh"
+for tool in sway swaymsg setpriv python3; do
+    command -v "$tool" >/dev/null || fail "$tool is not installed"
+done
+ls /usr/lib/*/qt6/plugins/platforms/libqwayland-generic.so >/dev/null 2>&1 ||
+    fail "qt6-wayland is not installed"
+
+as_user=()
+user=$(id -u)
+if [[ $user == 0 ]]; then
+    user=65534 # nobody
+    as_user=(setpriv --reuid="$user" --regid="$user" --clear-groups)
+fi
+runtime=$(mktemp -d)
+chown "$user" "$runtime"
+chmod 0700 "$runtime"
+SWAY_PID=""
+trap '[[ -n "$SWAY_PID" ]] && kill "$SWAY_PID" 2>/dev/null; [[ -n "$BUS_PID" ]] && kill "$BUS_PID" 2>/dev/null; cleanup; rm -rf "$runtime"' EXIT
+cat >"$runtime/config" <<CONFIG
+xwayland disable
+output HEADLESS-1 resolution 1024x768
+CONFIG
+session=(env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME="$runtime" XDG_RUNTIME_DIR="$runtime")
+# The user's session bus, as a desktop session has.
+command -v dbus-daemon >/dev/null || fail "dbus-daemon is not installed"
+bus=$("${as_user[@]}" "${session[@]}" dbus-daemon --session --fork --nopidfile \
+    --address="unix:path=$runtime/bus" --print-pid=1) || fail "the session bus did not start"
+BUS_PID=$bus
+session+=(DBUS_SESSION_BUS_ADDRESS="unix:path=$runtime/bus")
+"${as_user[@]}" "${session[@]}" WLR_BACKENDS=headless WLR_RENDERER=pixman WLR_LIBINPUT_NO_DEVICES=1 \
+    sway --config "$runtime/config" >"$runtime/sway.log" 2>&1 &
+SWAY_PID=$!
+
+# Waits up to five seconds for a command to succeed. Usage: wait_for WHAT CMD...
+wait_for() {
+    local what=$1
+    shift
+    for _ in $(seq 100); do
+        "$@" && return 0
+        sleep 0.05
+    done
+    fail "$what"
+}
+sway_ready() { compgen -G "$runtime/sway-ipc.*.sock" >/dev/null && [[ -S "$runtime/wayland-1" ]]; }
+wait_for "sway did not start: $(cat "$runtime/sway.log")" sway_ready
+swaysock=$(compgen -G "$runtime/sway-ipc.*.sock")
+sway_msg() { "${as_user[@]}" "${session[@]}" SWAYSOCK="$swaysock" swaymsg "$@"; }
+
+protocol="$runtime/wayland.log"
+"${as_user[@]}" "${session[@]}" WAYLAND_DISPLAY=wayland-1 WAYLAND_DEBUG=client \
+    "$KEY_CONVERTER" 2>"$protocol" &
+APP_PID=$!
+
+# The program's windows in sway's tree: "APP_ID|TITLE|WIDTH HEIGHT" a line,
+# the size being the window's own geometry.
+windows() {
+    sway_msg -t get_tree | python3 -c '
+import json, sys
+def walk(node):
+    yield node
+    for child in node.get("nodes", []) + node.get("floating_nodes", []):
+        yield from walk(child)
+for node in walk(json.load(sys.stdin)):
+    if node.get("pid") is not None and node.get("app_id") is not None:
+        g = node["geometry"]
+        print("%s|%s|%d %d" % (node["app_id"], node["name"], g["width"], g["height"]))'
+}
+alive() { kill -0 "$APP_PID" 2>/dev/null || fail "$1: the program ended: $(grep -v '^\[' "$protocol")"; }
+has_window() { [[ "$(windows)" == *"|大小调转换器|"* ]]; }
+wait_for "no window appeared in sway: $(grep -v '^\[' "$protocol")" has_window
+[[ "$(windows)" == "$APP_ID|大小调转换器|270 300" ]] || fail "the window in sway: $(windows)"
+echo "ok - native Wayland in sway: app id $APP_ID, 270x300"
+
+# The main window's surface, and what it last told sway.
+surface=$(wl_surface_titled "$protocol" 大小调转换器) || fail "the window's surface is not in the protocol log"
+last_geometry() { wl_geometries "$protocol" "$surface" | tail -n1; }
+bounds() { wl_size_bounds "$protocol" "$surface" | tail -n2 | sort | tr '\n' ' '; }
+output=$(sway_msg -t get_outputs | python3 -c '
+import json, sys
+r = json.load(sys.stdin)[0]["rect"]
+print(r["width"], r["height"])')
+
+# Full screen: the window takes the whole output.
+select="[app_id=\"$APP_ID\"]"
+sway_msg "$select fullscreen enable" >/dev/null
+full_screen() { [[ "$(last_geometry)" == "$output" ]]; }
+wait_for "full screen, the window did not take the output ($output): it set $(last_geometry)" full_screen
+alive "full screen"
+echo "ok - full screen, the window takes the output: $output"
+
+# Back from full screen, it is fixed at its own size again.
+sway_msg "$select fullscreen disable" >/dev/null
+fixed_again() { [[ "$(last_geometry)" == "270 300" && "$(bounds)" == "max 270 300 min 270 300 " ]]; }
+wait_for "back from full screen, the window is not fixed at 270x300: it set $(last_geometry), bounds $(bounds)" fixed_again
+alive "back from full screen"
+echo "ok - back from full screen: 270x300, bounds $(bounds)"
+
+# Asked for another size, it keeps its own.
+sway_msg "$select resize set 600 500" >/dev/null
+# The program answers sway's configure for the new size with its geometry.
+answered() {
+    sed -n '/xdg_toplevel[@#][0-9]*\.configure(\(596, 473\|600, 500\)/,$p' "$protocol" |
+        grep -q "xdg_surface[@#]$surface\.set_window_geometry"
+}
+wait_for "the program did not answer the resize request" answered
+alive "the resize request"
+[[ "$(last_geometry)" == "270 300" && "$(windows)" == "$APP_ID|大小调转换器|270 300" ]] ||
+    fail "after a 600x500 resize request the window is $(last_geometry) (sway: $(windows))"
+echo "ok - a 600x500 resize request leaves it at 270x300"
+
+# sway's kill asks the window to close, as its close binding does.
+sway_msg "$select kill" >/dev/null
+wait_app
+[[ "$APP_STATUS" == 0 ]] || fail "sway's kill ended the program with status $APP_STATUS"
+echo "ok - sway's kill ends the program with status 0"
+echo "sway end-to-end: all passed"
