@@ -29,34 +29,38 @@ struct NormalState
 
 // xdg-shell requires a maximized surface to take exactly the size the
 // compositor configures, so a window's size bounds are lifted as soon as it is
-// reported maximized or full screen. They are put back once it is reported in
-// neither state and has its normal size again, whichever of the two Qt reports
-// last: Qt applies a configured size at once but reports the state later, and
-// a full-screen round trip may never change the size at all.
+// reported maximized or full screen, and put back only once it has changed
+// back to its normal size. A state report cannot tell when: Qt applies a
+// configured size at once but reports the state later, and reports a
+// configure that only changes the focus as "normal", in the middle of a
+// maximize it asked for.
 void obeyConfiguredSizes(QWindow *window)
 {
     auto normal = std::make_shared<std::optional<NormalState>>();
-    const auto follow = [window, normal] {
-        const bool sizedByCompositor =
-            (window->windowStates() & (Qt::WindowMaximized | Qt::WindowFullScreen)) != 0;
-        if (sizedByCompositor && !*normal) {
-            normal->emplace(
-                NormalState{window->minimumSize(), window->maximumSize(), window->size()});
-            window->setMinimumSize(QSize(0, 0));
-            window->setMaximumSize(QSize(unbounded, unbounded));
-            // The compositor's full-screen size came while the bounds still
-            // held, and it need not send it again: full screen is the screen.
-            if ((window->windowStates() & Qt::WindowFullScreen) != 0 && window->screen() != nullptr)
+    QObject::connect(
+        window, &QWindow::windowStateChanged, window, [window, normal](Qt::WindowState state) {
+            if ((state == Qt::WindowMaximized || state == Qt::WindowFullScreen) && !*normal) {
+                normal->emplace(
+                    NormalState{window->minimumSize(), window->maximumSize(), window->size()});
+                window->setMinimumSize(QSize(0, 0));
+                window->setMaximumSize(QSize(unbounded, unbounded));
+            }
+            // A compositor that makes the window full screen by itself sizes it
+            // while the bounds still hold, and need not say the size again:
+            // full screen is the screen. (The size change also tells when the
+            // window is back.)
+            if (state == Qt::WindowFullScreen && window->screen() != nullptr)
                 window->resize(window->screen()->size());
-        } else if (!sizedByCompositor && *normal && window->size() == (*normal)->size) {
+        });
+    const auto restoreWhenBack = [window, normal] {
+        if (*normal && window->size() == (*normal)->size) {
             window->setMinimumSize((*normal)->minimum);
             window->setMaximumSize((*normal)->maximum);
             normal->reset();
         }
     };
-    QObject::connect(window, &QWindow::windowStateChanged, window, follow);
-    QObject::connect(window, &QWindow::widthChanged, window, follow);
-    QObject::connect(window, &QWindow::heightChanged, window, follow);
+    QObject::connect(window, &QWindow::widthChanged, window, restoreWhenBack);
+    QObject::connect(window, &QWindow::heightChanged, window, restoreWhenBack);
 }
 
 // Meets every top-level window as its native surface is made.

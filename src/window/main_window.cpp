@@ -10,6 +10,7 @@
 #include "key_names.h"
 #include "signature_picture.h"
 
+#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -69,6 +70,8 @@ QString spokenText(const QString &text)
         return spelled;
     return text + QStringLiteral("，即") + spelled;
 }
+
+constexpr int errorBoxWidth = 200;
 
 } // namespace
 
@@ -210,5 +213,12 @@ void MainWindow::showError(const QString &title, const QString &message)
                        Qt::WindowCloseButtonHint);
     box.setIconPixmap(errorPicture);
     box.addButton(QStringLiteral("确定"), QMessageBox::AcceptRole);
+    // Wide enough for Qt's own title bar on Wayland, which centres the title
+    // and cuts it off at its minimize button: below 176 pixels "错误" shows
+    // as "错". (A message box sizes itself, so the width goes into its grid.)
+    if (auto *grid = qobject_cast<QGridLayout *>(box.layout())) {
+        grid->addItem(new QSpacerItem(errorBoxWidth, 0), grid->rowCount(), 0, 1,
+                      grid->columnCount());
+    }
     box.exec();
 }

@@ -66,6 +66,16 @@ transient=$(xprop -id "$DIALOG" WM_TRANSIENT_FOR)
 [[ "$transient" == *"$(printf '0x%x' "$WINDOW")"* ]] || fail "dialog not transient for the window: $transient"
 [[ "$(xprop -id "$DIALOG" _NET_WM_STATE)" == *_NET_WM_STATE_MODAL* ]] || fail "dialog not modal"
 echo "ok - the dialog is transient for the window and modal"
+# What the dialog asks every window manager for (Motif hints: flags, the
+# functions, the decorations): a title, a border and a close control, never
+# minimize or maximize (a minimized modal dialog would leave the window
+# blocked). openbox itself keeps its own buttons on every window.
+read -r _ functions decorations _ < <(xprop -id "$DIALOG" _MOTIF_WM_HINTS | sed 's/^[^=]*= //; s/,//g')
+[[ -n "${functions:-}" ]] || fail "the dialog sets no Motif hints"
+((functions & 0x20)) || fail "the dialog asks for no close function: $functions"
+((!(functions & 0x18) && !(decorations & 0x60))) ||
+    fail "the dialog asks for minimize or maximize: functions $functions, decorations $decorations"
+echo "ok - the dialog asks the window manager for no minimize or maximize"
 dismiss_dialog
 expect_display "c小调转成大调" "the refused press kept the text"
 

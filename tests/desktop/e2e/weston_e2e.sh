@@ -109,6 +109,11 @@ expect_read "window 错误" "the refusal shows the dialog"
 surface=$(wl_surface_titled "$protocol" 错误) || fail "the dialog's surface is not in the protocol log"
 read -r dialog_w dialog_h < <(wl_geometries "$protocol" "$surface" | tail -n1)
 [[ -n "${dialog_w:-}" ]] || fail "the dialog set no window geometry"
+# Qt's title bar centres the title over the frame and cuts it off 74 pixels
+# from the frame's right edge, at its minimize button: the title "错误" (about
+# 28 pixels) shows whole on a frame 182 pixels wide or more.
+((dialog_w >= 182)) || fail "the dialog's title bar is too narrow for its title: ${dialog_w}x$dialog_h"
+echo "ok - the dialog's title shows whole in Qt's title bar (${dialog_w}x$dialog_h)"
 read -r dx dy _ <<<"$dialog_icon"
 # Title-bar buttons from the right: close 18, maximize 40, minimize 63 px in.
 xdotool mousemove $((dx - 9 + dialog_w - 40)) $((dy - 5 + 15)) click 1
@@ -129,6 +134,14 @@ expect_read "display c小调转成大调" "the maximized window keeps its text"
 xdotool key --delay 150 a Up Return
 sleep 0.5
 expect_read "display C大调" "the maximized window takes keys"
+# A refusal while maximized: the dialog comes, and the window keeps its size.
+xdotool key --delay 150 Up Down
+sleep 1
+kill -0 "$APP_PID" 2>/dev/null || fail "a refusal in the maximized window ended the program: $(grep -v '^\[' "$protocol")"
+expect_read "window 错误" "a refusal in the maximized window shows the dialog"
+xdotool key Return
+sleep 0.5
+expect_read "display C大调转成大调" "the refusal in the maximized window kept the text"
 
 # 5. Restored, it is its fixed size again, and maximizes again unharmed.
 xdotool mousemove $((800 - 40)) 15 click 1
@@ -139,7 +152,7 @@ grep -F "set_window_geometry(0, 0, 276, 333)" <(tail -n 400 "$protocol") >/dev/n
 xdotool mousemove $((frame_x + 276 - 40)) $((frame_y + 15)) click 1
 sleep 1
 kill -0 "$APP_PID" 2>/dev/null || fail "maximizing again ended the program: $(grep -v '^\[' "$protocol")"
-expect_read "display C大调" "restored and maximized again, the text is kept"
+expect_read "display C大调转成大调" "restored and maximized again, the text is kept"
 
 # 6. Its close control (maximized, the title bar spans the output) ends it with 0.
 xdotool mousemove $((800 - 18)) 15 click 1
