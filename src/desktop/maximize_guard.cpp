@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QPlatformSurfaceEvent>
 #include <QScreen>
+#include <QTimer>
 #include <QWindow>
 
 #include <memory>
@@ -40,10 +41,16 @@ void obeyConfiguredSizes(QWindow *window)
     QObject::connect(
         window, &QWindow::windowStateChanged, window, [window, normal](Qt::WindowState state) {
             if ((state == Qt::WindowMaximized || state == Qt::WindowFullScreen) && !*normal) {
+                // Qt 6.8 may already have taken the configured size: a fixed
+                // window's normal size is its bounds.
+                const QSize minimum = window->minimumSize();
+                const QSize maximum = window->maximumSize();
                 normal->emplace(
-                    NormalState{window->minimumSize(), window->maximumSize(), window->size()});
-                window->setMinimumSize(QSize(0, 0));
+                    NormalState{minimum, maximum, minimum == maximum ? minimum : window->size()});
+                // The maximum first, so that Qt does not shrink the window to
+                // the old maximum between the two.
                 window->setMaximumSize(QSize(unbounded, unbounded));
+                window->setMinimumSize(QSize(0, 0));
             }
             // A compositor that makes the window full screen by itself sizes it
             // while the bounds still hold, and need not say the size again:
@@ -61,6 +68,23 @@ void obeyConfiguredSizes(QWindow *window)
     };
     QObject::connect(window, &QWindow::widthChanged, window, restoreWhenBack);
     QObject::connect(window, &QWindow::heightChanged, window, restoreWhenBack);
+
+    // Qt 6.8 takes whatever size the compositor configures, also on a window
+    // whose bounds are fixed (6.4 keeps it within them). A window in neither
+    // state takes its own size back, once the state of that configure has been
+    // reported: it comes after the size.
+    const auto keepFixed = [window, normal] {
+        QTimer::singleShot(0, window, [window, normal] {
+            const QSize fixed = window->minimumSize();
+            const bool sizedByCompositor =
+                (window->windowStates() & (Qt::WindowMaximized | Qt::WindowFullScreen)) != 0;
+            if (!*normal && !sizedByCompositor && fixed == window->maximumSize() &&
+                window->size() != fixed)
+                window->resize(fixed);
+        });
+    };
+    QObject::connect(window, &QWindow::widthChanged, window, keepFixed);
+    QObject::connect(window, &QWindow::heightChanged, window, keepFixed);
 }
 
 // Meets every top-level window as its native surface is made.
