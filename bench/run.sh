@@ -7,9 +7,16 @@
 # Start-up benchmark: key-converter against the toolkit floor (the least Qt
 # Widgets program with one button) and the platform floor (raw Xlib), launched
 # in turn on a private Xvfb and timed from outside.
-# Usage: bench/run.sh [ROUNDS]   (default 21)
+# Usage: bench/run.sh [--a11y-bus] [ROUNDS]   (default 21)
+#   --a11y-bus  the session also runs the AT-SPI accessibility bus with no
+#               screen reader on, as GNOME and KDE sessions do
 set -euo pipefail
 cd "$(dirname "$0")/.."
+a11y_bus=false
+if [[ "${1:-}" == --a11y-bus ]]; then
+    a11y_bus=true
+    shift
+fi
 rounds=${1:-21}
 
 scripts/setup.sh --bench >/dev/null
@@ -20,6 +27,22 @@ source tests/common/e2e/x_session.sh
 start_xvfb
 xdotool mousemove 1000 700 # keep the pointer off the windows
 # start_xvfb gives it a private session bus too, as a desktop session has.
+if $a11y_bus; then
+    /usr/libexec/at-spi-bus-launcher --launch-immediately >/dev/null 2>&1 &
+    launcher=$!
+    trap 'kill "$launcher" 2>/dev/null; cleanup' EXIT
+    status() {
+        gdbus call --session --dest org.a11y.Bus --object-path /org/a11y/bus \
+            --method org.freedesktop.DBus.Properties."$@" >/dev/null
+    }
+    for _ in $(seq 100); do
+        status Get org.a11y.Status IsEnabled 2>/dev/null && break
+        sleep 0.05
+    done
+    # Running, but no screen reader has turned it on.
+    status Set org.a11y.Status IsEnabled '<false>'
+    status Set org.a11y.Status ScreenReaderEnabled '<false>'
+fi
 
 out=bench/out
 mkdir -p "$out"
@@ -61,7 +84,7 @@ stat() {
     summary "$1" "$2" | awk '{ printf "%.1f (%.1f-%.1f)", $1, $2, $3 }'
 }
 
-echo "$rounds interleaved rounds on $(nproc) cores, $(uname -m), Xvfb; medians (min-max)"
+echo "$rounds interleaved rounds on $(nproc) cores, $(uname -m), Xvfb$($a11y_bus && echo ", accessibility bus"); medians (min-max)"
 printf '%-15s %-24s %-24s %-24s %-24s\n' program "map ms" "first paint ms" "RSS KiB" "PSS KiB"
 for name in "${names[@]}"; do
     printf '%-15s %-24s %-24s %-24s %-24s\n' "$name" "$(stat "$name" 1)" "$(stat "$name" 2)" \

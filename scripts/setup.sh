@@ -28,7 +28,7 @@ if [[ "${1:-}" == --tests || "${1:-}" == --bench ]]; then
     )
 fi
 if [[ "${1:-}" == --bench ]]; then
-    packages+=(dbus-daemon dbus-session-bus-common)
+    packages+=(dbus-daemon dbus-session-bus-common at-spi2-core libglib2.0-bin)
 fi
 
 missing=()

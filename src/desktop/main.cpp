@@ -4,6 +4,7 @@
 
 // The entry point: command line, platform, application, window, event loop.
 
+#include "accessibility_bus.h"
 #include "command_line.h"
 #include "main_window.h"
 #include "maximize_guard.h"
@@ -20,6 +21,7 @@ int main(int argc, char *argv[])
     // Qt's own arguments are not taken either: the window is fixed.
     int qtArgc = 1;
     keyconv::choosePlatform();
+    keyconv::letLateScreenReadersFindTheProgram();
     keyconv::holdStartupMessages();
     QApplication app(qtArgc, argv);
     keyconv::releaseStartupMessages();

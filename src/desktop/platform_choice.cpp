@@ -54,15 +54,14 @@ struct PlatformSupport
 };
 constexpr std::array<PlatformSupport, 2> platformSupport = {{
     {QLatin1String("xcb"), QLatin1String("Qt's X11 support"), QLatin1String("libqt6gui6")},
-    {QLatin1String("wayland"), QLatin1String("Qt's Wayland support"),
-     QLatin1String("qt6-wayland")},
+    {QLatin1String("wayland"), QLatin1String("Qt's Wayland support"), QLatin1String("qt6-wayland")},
 }};
 
 const PlatformSupport *supportFor(const QString &plugin)
 {
-    const auto found = std::find_if(
-        platformSupport.begin(), platformSupport.end(),
-        [&plugin](const PlatformSupport &s) { return plugin.startsWith(s.plugin); });
+    const auto found =
+        std::find_if(platformSupport.begin(), platformSupport.end(),
+                     [&plugin](const PlatformSupport &s) { return plugin.startsWith(s.plugin); });
     return found == platformSupport.end() ? nullptr : &*found;
 }
 
@@ -104,7 +103,7 @@ QString describeMissingPlatform(const QStringList &qtMessages)
     // Qt's own words.
     QStringList causes;
     QStringList packages;
-    const auto missingSupport = [&](QLatin1String plugin) {
+    const auto missingSupport = [&](const QLatin1String &plugin) {
         if (!notFound.contains(plugin))
             return false;
         const PlatformSupport *support = supportFor(plugin);
@@ -126,7 +125,8 @@ QString describeMissingPlatform(const QStringList &qtMessages)
                       .arg(socket.isEmpty() ? QStringLiteral("wayland-0") : socket);
     }
     if (causes.isEmpty())
-        causes << QStringLiteral("no graphical session (neither DISPLAY nor WAYLAND_DISPLAY is set)");
+        causes << QStringLiteral(
+            "no graphical session (neither DISPLAY nor WAYLAND_DISPLAY is set)");
     if (!packages.isEmpty()) {
         return QStringLiteral("key-converter: cannot open a window: %1. Install what is missing "
                               "with: sudo apt-get install %2")

@@ -74,6 +74,8 @@ private slots:
     void everyWriteIsAnnouncedWhereverFocusIs_data();
     void everyWriteIsAnnouncedWhereverFocusIs();
     void displayReadsWholeByLineWordAndCharacter();
+    void displayReadsAsAReaderExpectsAtEveryOffset_data();
+    void displayReadsAsAReaderExpectsAtEveryOffset();
     void onlyTheDisplayExposesTheDisplayText();
     void displayTooltipShowsTheSignature();
 
@@ -772,6 +774,127 @@ void TestMainWindow::displayReadsWholeByLineWordAndCharacter()
             QVERIFY2(end > offset, "no progress through the text");
         }
         QCOMPARE(pieces, longestText);
+    }
+}
+
+void TestMainWindow::displayReadsAsAReaderExpectsAtEveryOffset_data()
+{
+    QTest::addColumn<QStringList>("presses");
+    QTest::addColumn<QString>("shown");
+
+    QTest::newRow("empty") << QStringList{} << QString();
+    QTest::newRow("note") << QStringList{QStringLiteral("C")} << QStringLiteral("C");
+    QTest::newRow("request") << QStringList{QStringLiteral("C"), toMinor}
+                             << QStringLiteral("C转成小调");
+    QTest::newRow("minor result") << QStringList{QStringLiteral("E"), toMinor, convert}
+                                  << QStringLiteral("c小调");
+    QTest::newRow("major result") << QStringList{QStringLiteral("C"), toMajor, convert}
+                                  << QStringLiteral("E大调");
+    QTest::newRow("mode alone") << QStringList{toMajor} << toMajor;
+    QTest::newRow("smiley") << QStringList{smiley} << QStringLiteral("^_^开心");
+    QTest::newRow("result and mode") << QStringList{QStringLiteral("C"), toMinor, convert, toMajor}
+                                     << QStringLiteral("a小调转成大调");
+    QTest::newRow("longest") << QStringList{smiley, toMinor} << longestText;
+}
+
+// How a screen reader moves through the display: by character, by word, by
+// line and by paragraph, at every offset from the start to the end (where the
+// caret sits after every write), before, at and after it. The display is one
+// line and one paragraph.
+void TestMainWindow::displayReadsAsAReaderExpectsAtEveryOffset()
+{
+    QFETCH(QStringList, presses);
+    QFETCH(QString, shown);
+
+    clickAll(presses);
+    QCOMPARE(display()->text(), shown);
+    QAccessibleTextInterface *text =
+        QAccessible::queryAccessibleInterface(display())->textInterface();
+    QVERIFY(text);
+    const int count = static_cast<int>(shown.size());
+    QCOMPARE(text->characterCount(), count);
+    QCOMPARE(text->text(0, count), shown);
+
+    struct Piece
+    {
+        QString text;
+        int start;
+        int end;
+        bool operator==(const Piece &other) const
+        {
+            return text == other.text && start == other.start && end == other.end;
+        }
+    };
+    const auto describe = [](const Piece &p) {
+        return QStringLiteral("'%1' %2..%3").arg(p.text).arg(p.start).arg(p.end);
+    };
+    using Query = QString (QAccessibleTextInterface::*)(int, QAccessible::TextBoundaryType, int *,
+                                                        int *) const;
+    const auto ask = [text](Query query, int offset, QAccessible::TextBoundaryType boundary) {
+        Piece piece{QString(), -2, -2};
+        piece.text = (text->*query)(offset, boundary, &piece.start, &piece.end);
+        return piece;
+    };
+    const auto expect = [&](const char *what, int offset, const Piece &got, const Piece &wanted) {
+        QVERIFY2(got == wanted, qPrintable(QStringLiteral("%1 at offset %2: %3, expected %4")
+                                               .arg(QLatin1String(what))
+                                               .arg(offset)
+                                               .arg(describe(got), describe(wanted))));
+    };
+    const Piece nothingBefore{QString(), 0, 0};
+    const Piece nothingAfter{QString(), count, count};
+
+    for (int offset = 0; offset <= count; ++offset) {
+        // By character.
+        expect("character", offset,
+               ask(&QAccessibleTextInterface::textAtOffset, offset, QAccessible::CharBoundary),
+               offset < count ? Piece{shown.mid(offset, 1), offset, offset + 1} : nothingAfter);
+        expect("character before", offset,
+               ask(&QAccessibleTextInterface::textBeforeOffset, offset, QAccessible::CharBoundary),
+               offset > 0 ? Piece{shown.mid(offset - 1, 1), offset - 1, offset} : nothingBefore);
+        expect("character after", offset,
+               ask(&QAccessibleTextInterface::textAfterOffset, offset, QAccessible::CharBoundary),
+               offset + 1 < count ? Piece{shown.mid(offset + 1, 1), offset + 1, offset + 2}
+                                  : nothingAfter);
+
+        // By line and by paragraph: the whole text, wherever the caret is.
+        for (const auto boundary : {QAccessible::LineBoundary, QAccessible::ParagraphBoundary}) {
+            expect("line or paragraph", offset,
+                   ask(&QAccessibleTextInterface::textAtOffset, offset, boundary),
+                   Piece{shown, 0, count});
+            expect("line or paragraph before", offset,
+                   ask(&QAccessibleTextInterface::textBeforeOffset, offset, boundary),
+                   nothingBefore);
+            expect("line or paragraph after", offset,
+                   ask(&QAccessibleTextInterface::textAfterOffset, offset, boundary), nothingAfter);
+        }
+    }
+
+    // By word: the words tile the text, each offset lies in its own word, and
+    // the words before and after it are its neighbours.
+    QList<Piece> words;
+    for (int offset = 0; offset < count; offset = words.last().end) {
+        words << ask(&QAccessibleTextInterface::textAtOffset, offset, QAccessible::WordBoundary);
+        QVERIFY2(
+            words.last().start == offset && words.last().end > offset,
+            qPrintable(QStringLiteral("word at %1: %2").arg(offset).arg(describe(words.last()))));
+        QCOMPARE(words.last().text,
+                 shown.mid(words.last().start, words.last().end - words.last().start));
+    }
+    for (int i = 0; i < words.size(); ++i) {
+        for (int offset = words[i].start; offset < words[i].end; ++offset) {
+            expect("word", offset,
+                   ask(&QAccessibleTextInterface::textAtOffset, offset, QAccessible::WordBoundary),
+                   words[i]);
+            expect(
+                "word before", offset,
+                ask(&QAccessibleTextInterface::textBeforeOffset, offset, QAccessible::WordBoundary),
+                i > 0 ? words[i - 1] : nothingBefore);
+            expect(
+                "word after", offset,
+                ask(&QAccessibleTextInterface::textAfterOffset, offset, QAccessible::WordBoundary),
+                i + 1 < words.size() ? words[i + 1] : nothingAfter);
+        }
     }
 }
 

@@ -222,6 +222,7 @@ private slots:
     void engravesEachSignature_data();
     void engravesEachSignature();
     void drawsInTheInkItIsGiven();
+    void tooltipPictureIsSharpAtTheScreensScale();
     void withoutTheMusicFontTheTooltipIsTextAlone();
 };
 
@@ -306,6 +307,76 @@ void TestSignaturePicture::drawsInTheInkItIsGiven()
             }
         }
     QVERIFY(inked > 500);
+}
+
+// The picture the tooltip shows is drawn for the screen's scale, rounded up
+// (1.5 draws at 2), in whole device pixels: its staff lines are solid rows
+// with nothing half-inked beside them.
+void TestSignaturePicture::tooltipPictureIsSharpAtTheScreensScale()
+{
+    if (qEnvironmentVariableIsSet("KEYCONV_TEST_WITHOUT_MUSIC_FONT"))
+        QSKIP("needs the music font");
+    QLineEdit field;
+    new keyconv::SignatureToolTip(&field);
+    field.setText(QStringLiteral("c小调"));
+    field.setToolTip(QStringLiteral("升c小调，4个升号"));
+    field.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&field));
+    QHelpEvent help(QEvent::ToolTip, QPoint(5, 5), field.mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(&field, &help);
+    QLabel *tip = nullptr;
+    QTRY_VERIFY((tip = shownToolTip()) != nullptr);
+
+    // Shown at its logical size, from a PNG drawn at the scale rounded up.
+    const QString html = tip->text();
+    QVERIFY2(html.contains(QStringLiteral("width=\"%1\" height=\"%2\"")
+                               .arg(keyconv::signaturePictureSize.width())
+                               .arg(keyconv::signaturePictureSize.height())),
+             qPrintable(html.left(200)));
+    const QString marker = QStringLiteral("data:image/png;base64,");
+    const qsizetype start = html.indexOf(marker) + marker.size();
+    QVERIFY(start >= marker.size());
+    const QByteArray png =
+        QByteArray::fromBase64(html.mid(start, html.indexOf(u'"', start) - start).toLatin1());
+    const QImage picture = QImage::fromData(png, "PNG").convertToFormat(QImage::Format_ARGB32);
+    const qreal scale = field.devicePixelRatioF();
+    const int drawn = static_cast<int>(std::ceil(scale));
+    QCOMPARE(picture.size(), keyconv::signaturePictureSize * drawn);
+
+    // Staff lines: rows inked solid across most of the width, each as thick as
+    // the drawn scale, with no partly inked row on either side.
+    const auto solid = [&picture](int y) {
+        int count = 0;
+        for (int x = 0; x < picture.width(); ++x)
+            count += qAlpha(picture.pixel(x, y)) == 255;
+        return count > picture.width() * 7 / 10;
+    };
+    const auto halfInked = [&picture](int y) {
+        int count = 0;
+        for (int x = picture.width() / 2; x < picture.width() * 9 / 10; ++x) {
+            const int alpha = qAlpha(picture.pixel(x, y));
+            count += alpha > 0 && alpha < 255;
+        }
+        return count;
+    };
+    QList<QPair<int, int>> lines; // first and last row of each line
+    for (int y = 0; y < picture.height(); ++y) {
+        if (!solid(y))
+            continue;
+        if (!lines.isEmpty() && lines.last().second == y - 1)
+            lines.last().second = y;
+        else
+            lines.append({y, y});
+    }
+    QCOMPARE(lines.size(), 10);
+    for (const auto &[top, bottom] : std::as_const(lines)) {
+        QCOMPARE(bottom - top + 1, drawn);
+        QVERIFY2(
+            halfInked(top - 1) < picture.width() / 10 &&
+                halfInked(bottom + 1) < picture.width() / 10,
+            qPrintable(
+                QStringLiteral("the staff line at rows %1-%2 is blurred").arg(top).arg(bottom)));
+    }
 }
 
 // Run by the test of that name, on a font configuration without FreeSerif.

@@ -13,6 +13,17 @@ a11y_cleanup() {
     done
 }
 
+# What a screen reader does as it starts (on), and as it stops (off).
+screen_reader() {
+    local value=true property
+    [[ $1 == off ]] && value=false
+    for property in IsEnabled ScreenReaderEnabled; do
+        gdbus call --session --dest org.a11y.Bus --object-path /org/a11y/bus \
+            --method org.freedesktop.DBus.Properties.Set org.a11y.Status "$property" "<$value>" \
+            >/dev/null || fail "the accessibility bus did not take the screen reader's switch"
+    done
+}
+
 start_a11y_bus() {
     [[ -x /usr/libexec/at-spi-bus-launcher ]] || fail "at-spi2-core is not installed"
     /usr/bin/python3 -c 'import pyatspi' 2>/dev/null || fail "python3-pyatspi is not installed"
@@ -25,10 +36,7 @@ start_a11y_bus() {
             --method org.a11y.Bus.GetAddress >/dev/null 2>&1 && break
         sleep 0.05
     done
-    # What a screen reader does as it starts.
-    gdbus call --session --dest org.a11y.Bus --object-path /org/a11y/bus \
-        --method org.freedesktop.DBus.Properties.Set org.a11y.Status ScreenReaderEnabled '<true>' \
-        >/dev/null || fail "the accessibility bus did not start"
+    screen_reader on
     # The bus daemon that at-spi-bus-launcher starts lives in its process group.
     trap 'a11y_cleanup; cleanup' EXIT
 }

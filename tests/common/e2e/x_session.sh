@@ -147,19 +147,32 @@ press() {
 }
 
 # Reads the display as a person could: select all of it with a triple click
-# and read the X primary selection.
+# and read the X primary selection. A marker holds the selection first and
+# the read waits for the program to take it over; a triple click on an empty
+# display selects nothing, so the marker stays and the display reads empty.
 display_text() {
-    printf '' | xclip -selection primary -i >/dev/null 2>&1
+    local marker=$'\x01not read' got=""
+    printf '%s' "$marker" | xclip -selection primary -i >/dev/null 2>&1
     xdotool mousemove $((ORIGIN_X + 135)) $((ORIGIN_Y + 20)) click --repeat 3 --delay 40 1
-    sleep 0.2
-    xclip -selection primary -o 2>/dev/null || true
+    for _ in $(seq 20); do
+        got=$(xclip -selection primary -o 2>/dev/null || true)
+        [[ "$got" != "$marker" ]] && break
+        sleep 0.05
+    done
+    [[ "$got" == "$marker" ]] && got=""
     xdotool mousemove 5 5
     sleep 0.5 # clear the triple-click window before the next click
+    printf '%s' "$got"
 }
 
+# The display shows the expected text, within a few reads (a press is handled
+# when the program gets to it).
 expect_display() {
     local expected=$1 what=$2 shown
-    shown=$(display_text)
+    for _ in $(seq 4); do
+        shown=$(display_text)
+        [[ "$shown" == "$expected" ]] && break
+    done
     [[ "$shown" == "$expected" ]] || fail "$what: display shows '$shown', expected '$expected'"
     echo "ok - $what: '$shown'"
 }

@@ -8,9 +8,10 @@
 # display with no X server behind it, a Wayland socket with no compositor,
 # Qt's Wayland or X11 support missing, a platform the user named that cannot
 # open, and no font that can show Chinese.
-# Usage: startup_e2e.sh KEY_CONVERTER X_CLOSE_WINDOW
+# Usage: startup_e2e.sh KEY_CONVERTER X_CLOSE_WINDOW VERSION
 KEY_CONVERTER=$1
 X_CLOSE_WINDOW=$2
+VERSION=$3
 source "$(dirname "$0")/../../common/e2e/x_session.sh"
 
 # Runs the program where it can open no window: status 1, no core; its
@@ -96,6 +97,43 @@ grep -qF "could not connect to display :$free_display" "$ERR" &&
     fail "QT_QPA_PLATFORM=xcb with no X server: Qt's own explanation is missing: $(cat "$ERR")"
 echo "ok - QT_QPA_PLATFORM=xcb with no X server: Qt's own words, $(wc -l <"$ERR") lines"
 rm -f "$ERR"
+
+# The command line, on a desktop: what is asked is printed, and nothing else
+# happens; a refused argument opens no window either (a program that did
+# would still be running when the time is up).
+start_xvfb
+usage="Usage: key-converter"
+while IFS='|' read -r arguments status stdout_starts stderr_says; do
+    out=$(mktemp)
+    err=$(mktemp)
+    got=0
+    # shellcheck disable=SC2086
+    timeout 5 "$KEY_CONVERTER" $arguments >"$out" 2>"$err" || got=$?
+    [[ $got == "$status" ]] || fail "key-converter $arguments: status $got, expected $status ($(cat "$err"))"
+    if [[ -n "$stdout_starts" ]]; then
+        [[ "$(cat "$out")" == "$stdout_starts"* ]] || fail "key-converter $arguments printed: $(cat "$out")"
+    else
+        [[ ! -s "$out" ]] || fail "key-converter $arguments printed to standard output: $(cat "$out")"
+    fi
+    if [[ -n "$stderr_says" ]]; then
+        grep -qF -- "$stderr_says" "$err" && grep -qF -- "Try 'key-converter --help'" "$err" ||
+            fail "key-converter $arguments said: $(cat "$err")"
+    else
+        [[ ! -s "$err" ]] || fail "key-converter $arguments printed to standard error: $(cat "$err")"
+    fi
+    echo "ok - key-converter $arguments: status $got"
+    rm -f "$out" "$err"
+done <<TABLE
+--help|0|$usage|
+-h|0|$usage|
+--version|0|key-converter $VERSION|
+-v|0|key-converter $VERSION|
+--bogus|1||unknown argument '--bogus'
+-platform xcb|1||unknown argument '-platform'
+--help --bogus|0|$usage|
+TABLE
+stop_xvfb
+rm -rf "$XDG_RUNTIME_DIR"
 
 # Qt's own start-up warnings still reach the user once the window opens: a
 # setting Qt cannot read is worth hearing about. (Qt 6.4 and 6.8 both warn

@@ -65,11 +65,9 @@ expect_display "C大调" "A 转成大调 转换"
 # By keyboard: E, Down, Return; then Up, Down is refused.
 xdotool windowfocus --sync "$WINDOW"
 xdotool key --delay 250 e Down Return
-sleep 0.3
 expect_display "c小调" "keys E, Down, Return"
 xdotool windowfocus --sync "$WINDOW"
 xdotool key --delay 250 asciicircum Up
-sleep 0.3
 expect_display "^_^开心转成大调" "keys ^, Up"
 xdotool windowfocus --sync "$WINDOW"
 xdotool key Down
