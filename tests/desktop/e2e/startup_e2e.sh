@@ -132,6 +132,17 @@ done <<TABLE
 -platform xcb|1||unknown argument '-platform'
 --help --bogus|0|$usage|
 TABLE
+# The platform the user names is the one it runs on: offscreen, on a desktop
+# with an X server, makes no X window.
+QT_QPA_PLATFORM=offscreen "$KEY_CONVERTER" 2>/dev/null &
+offscreen_pid=$!
+sleep 2
+x_windows=$(xdotool search --pid "$offscreen_pid" 2>/dev/null || true)
+kill -0 "$offscreen_pid" 2>/dev/null || fail "QT_QPA_PLATFORM=offscreen: the program did not run"
+kill "$offscreen_pid"
+wait "$offscreen_pid" 2>/dev/null || true
+[[ -z "$x_windows" ]] || fail "QT_QPA_PLATFORM=offscreen: the program made X windows ($x_windows)"
+echo "ok - QT_QPA_PLATFORM=offscreen on an X desktop: no X window"
 stop_xvfb
 rm -rf "$XDG_RUNTIME_DIR"
 
