@@ -212,6 +212,20 @@ private:
     QList<QPair<int, int>> lineRows;
 };
 
+// A display field showing c小调 with its spelled key, hovered: sets the
+// tooltip that comes up.
+void hoverOverCSharpMinor(QLineEdit &field, QLabel *&tip)
+{
+    new keyconv::SignatureToolTip(&field);
+    field.setText(QStringLiteral("c小调"));
+    field.setToolTip(QStringLiteral("升c小调，4个升号"));
+    field.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&field));
+    QHelpEvent help(QEvent::ToolTip, QPoint(5, 5), field.mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(&field, &help);
+    QTRY_VERIFY((tip = shownToolTip()) != nullptr);
+}
+
 } // namespace
 
 class TestSignaturePicture : public QObject
@@ -317,15 +331,10 @@ void TestSignaturePicture::tooltipPictureIsSharpAtTheScreensScale()
     if (qEnvironmentVariableIsSet("KEYCONV_TEST_WITHOUT_MUSIC_FONT"))
         QSKIP("needs the music font");
     QLineEdit field;
-    new keyconv::SignatureToolTip(&field);
-    field.setText(QStringLiteral("c小调"));
-    field.setToolTip(QStringLiteral("升c小调，4个升号"));
-    field.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&field));
-    QHelpEvent help(QEvent::ToolTip, QPoint(5, 5), field.mapToGlobal(QPoint(5, 5)));
-    QApplication::sendEvent(&field, &help);
     QLabel *tip = nullptr;
-    QTRY_VERIFY((tip = shownToolTip()) != nullptr);
+    hoverOverCSharpMinor(field, tip);
+    if (QTest::currentTestFailed())
+        return;
 
     // Shown at its logical size, from a PNG drawn at the scale rounded up.
     const QString html = tip->text();
@@ -388,15 +397,10 @@ void TestSignaturePicture::withoutTheMusicFontTheTooltipIsTextAlone()
     QVERIFY(keyconv::signaturePicture(*keyconv::keySignature("c小调"), Qt::black, 1).isNull());
 
     QLineEdit field;
-    new keyconv::SignatureToolTip(&field);
-    field.setText(QStringLiteral("c小调"));
-    field.setToolTip(QStringLiteral("升c小调，4个升号"));
-    field.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&field));
-    QHelpEvent help(QEvent::ToolTip, QPoint(5, 5), field.mapToGlobal(QPoint(5, 5)));
-    QApplication::sendEvent(&field, &help);
     QLabel *tip = nullptr;
-    QTRY_VERIFY((tip = shownToolTip()) != nullptr);
+    hoverOverCSharpMinor(field, tip);
+    if (QTest::currentTestFailed())
+        return;
     QCOMPARE(tip->text(), QStringLiteral("升c小调，4个升号"));
 }
 
