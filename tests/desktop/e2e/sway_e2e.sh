@@ -36,6 +36,10 @@ xwayland disable
 output HEADLESS-1 resolution 1024x768
 CONFIG
 session=(env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME="$runtime" XDG_RUNTIME_DIR="$runtime")
+# The sanitizers' settings of the test suite, where it runs with them.
+for setting in ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS; do
+    [[ -n "${!setting:-}" ]] && session+=("$setting=${!setting}")
+done
 # The user's session bus, as a desktop session has.
 command -v dbus-daemon >/dev/null || fail "dbus-daemon is not installed"
 bus=$("${as_user[@]}" "${session[@]}" dbus-daemon --session --fork --nopidfile \
@@ -126,6 +130,7 @@ echo "ok - a 600x500 resize request leaves it at 270x300"
 # sway's kill asks the window to close, as its close binding does.
 sway_msg "$select kill" >/dev/null
 wait_app
-[[ "$APP_STATUS" == 0 ]] || fail "sway's kill ended the program with status $APP_STATUS"
+[[ "$APP_STATUS" == 0 ]] ||
+    fail "sway's kill ended the program with status $APP_STATUS: $(grep -v '^\[' "$protocol" | head -n 20)"
 echo "ok - sway's kill ends the program with status 0"
 echo "sway end-to-end: all passed"
