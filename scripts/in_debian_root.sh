@@ -63,9 +63,19 @@ cleanup() {
 }
 trap cleanup EXIT INT TERM
 
+# Whatever an earlier run left mounted in the root (it was killed outright).
+unmount_leftovers() {
+    local mount
+    for mount in $(awk -v r="$root/" 'index($2, r) == 1 { print $2 }' /proc/mounts | sort -r); do
+        umount -l "$mount" || fail "cannot unmount $mount"
+    done
+}
+
 if $fresh || [[ ! -f "$root/.keyconv-ready" ]]; then
     echo "in_debian_root: making a minimal Debian $release root in $root from $mirror"
-    rm -rf "$root"
+    unmount_leftovers
+    # Never into a mount that is still there: the host's /dev would go with it.
+    rm -rf --one-file-system "$root"
     mkdir -p "$roots"
     debootstrap --variant=minbase --components=main "$release" "$root" "$mirror" \
         >"$roots/$release.debootstrap.log" 2>&1 ||
@@ -78,6 +88,7 @@ if $fresh || [[ ! -f "$root/.keyconv-ready" ]]; then
     touch "$root/.keyconv-ready"
 fi
 
+unmount_leftovers
 for mount in proc sys dev dev/pts dev/shm; do
     mkdir -p "$root/$mount"
     mount --bind "/$mount" "$root/$mount"
@@ -88,7 +99,7 @@ cp /etc/resolv.conf "$root/etc/resolv.conf" 2>/dev/null || true
 # The checkout as a clean clone has it: tracked files and new ones git does
 # not ignore, none of the build trees.
 work=/src/key-converter
-rm -rf "${root:?}$work"
+rm -rf --one-file-system "${root:?}$work"
 mkdir -p "$root$work"
 git ls-files -z --cached --others --exclude-standard |
     tar --null -T - --ignore-failed-read -cf - 2>/dev/null | tar -xf - -C "$root$work"
