@@ -59,21 +59,17 @@ void obeyConfiguredSizes(QWindow *window)
             if (state == Qt::WindowFullScreen && window->screen() != nullptr)
                 window->resize(window->screen()->size());
         });
-    const auto restoreWhenBack = [window, normal] {
+    // On every size change: the bounds come back with the normal size; and
+    // Qt 6.8 takes whatever size the compositor configures, also on a window
+    // whose bounds are fixed (6.4 keeps it within them), so a window in
+    // neither state takes its own size back once the state of that configure
+    // has been reported (it comes after the size).
+    const auto sizeChanged = [window, normal] {
         if (*normal && window->size() == (*normal)->size) {
             window->setMinimumSize((*normal)->minimum);
             window->setMaximumSize((*normal)->maximum);
             normal->reset();
         }
-    };
-    QObject::connect(window, &QWindow::widthChanged, window, restoreWhenBack);
-    QObject::connect(window, &QWindow::heightChanged, window, restoreWhenBack);
-
-    // Qt 6.8 takes whatever size the compositor configures, also on a window
-    // whose bounds are fixed (6.4 keeps it within them). A window in neither
-    // state takes its own size back, once the state of that configure has been
-    // reported: it comes after the size.
-    const auto keepFixed = [window, normal] {
         QTimer::singleShot(0, window, [window, normal] {
             const QSize fixed = window->minimumSize();
             const bool sizedByCompositor =
@@ -83,8 +79,8 @@ void obeyConfiguredSizes(QWindow *window)
                 window->resize(fixed);
         });
     };
-    QObject::connect(window, &QWindow::widthChanged, window, keepFixed);
-    QObject::connect(window, &QWindow::heightChanged, window, keepFixed);
+    QObject::connect(window, &QWindow::widthChanged, window, sizeChanged);
+    QObject::connect(window, &QWindow::heightChanged, window, sizeChanged);
 }
 
 // Meets every top-level window as its native surface is made.

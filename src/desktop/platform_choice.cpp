@@ -127,14 +127,15 @@ QString describeMissingPlatform(const QStringList &qtMessages)
     if (causes.isEmpty())
         causes << QStringLiteral(
             "no graphical session (neither DISPLAY nor WAYLAND_DISPLAY is set)");
+    const QString cause = causes.join(QStringLiteral(" and "));
     if (!packages.isEmpty()) {
         return QStringLiteral("key-converter: cannot open a window: %1. Install what is missing "
                               "with: sudo apt-get install %2")
-            .arg(causes.join(QStringLiteral(" and ")), packages.join(u' '));
+            .arg(cause, packages.join(u' '));
     }
     return QStringLiteral("key-converter: found no display: %1. Run it in a graphical desktop "
                           "session, or headless with: xvfb-run key-converter")
-        .arg(causes.join(QStringLiteral(" and ")));
+        .arg(cause);
 }
 
 } // namespace keyconv
