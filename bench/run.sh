@@ -28,20 +28,9 @@ start_xvfb
 xdotool mousemove 1000 700 # keep the pointer off the windows
 # start_xvfb gives it a private session bus too, as a desktop session has.
 if $a11y_bus; then
-    /usr/libexec/at-spi-bus-launcher --launch-immediately >/dev/null 2>&1 &
-    launcher=$!
-    trap 'kill "$launcher" 2>/dev/null; cleanup' EXIT
-    status() {
-        gdbus call --session --dest org.a11y.Bus --object-path /org/a11y/bus \
-            --method org.freedesktop.DBus.Properties."$@" >/dev/null
-    }
-    for _ in $(seq 100); do
-        status Get org.a11y.Status IsEnabled 2>/dev/null && break
-        sleep 0.05
-    done
-    # Running, but no screen reader has turned it on.
-    status Set org.a11y.Status IsEnabled '<false>'
-    status Set org.a11y.Status ScreenReaderEnabled '<false>'
+    source tests/common/e2e/a11y_session.sh
+    start_a11y_bus
+    screen_reader off # running, but no screen reader has turned it on
 fi
 
 out=bench/out

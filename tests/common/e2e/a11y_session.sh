@@ -3,7 +3,8 @@
 #
 # Shared by the screen-reader tests: the AT-SPI accessibility bus behind the
 # X session's private D-Bus session bus, as a desktop session has, and a
-# screen reader's switch turned on. Source it after x_session.sh.
+# screen reader's switch turned on (the benchmark turns it off again).
+# Source it after x_session.sh.
 
 A11Y_PIDS=()
 a11y_cleanup() {
@@ -24,9 +25,13 @@ screen_reader() {
     done
 }
 
+# The readers of the tests are pyatspi scripts.
+need_pyatspi() {
+    /usr/bin/python3 -c 'import pyatspi' 2>/dev/null || fail "python3-pyatspi is not installed"
+}
+
 start_a11y_bus() {
     [[ -x /usr/libexec/at-spi-bus-launcher ]] || fail "at-spi2-core is not installed"
-    /usr/bin/python3 -c 'import pyatspi' 2>/dev/null || fail "python3-pyatspi is not installed"
     # The session bus is the X session's (start_xvfb).
     [[ -n "${DBUS_SESSION_BUS_ADDRESS:-}" ]] || fail "no session bus: call start_xvfb first"
     /usr/libexec/at-spi-bus-launcher --launch-immediately >/dev/null 2>&1 &

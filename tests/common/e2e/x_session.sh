@@ -46,13 +46,14 @@ start_xvfb() {
 }
 
 # A desktop session has a D-Bus session bus, and Qt asks it at start (for
-# accessibility and desktop services); so does this one. Started with the X
-# server, stopped with it.
+# accessibility and desktop services); so does this one. start_xvfb starts it
+# and stop_xvfb stops it. Usage: start_session_bus [COMMAND PREFIX...] (to run
+# it as another user, say); sets DBUS_SESSION_BUS_ADDRESS and BUS_PID.
 BUS_PID=""
 start_session_bus() {
     command -v dbus-daemon >/dev/null || fail "dbus-daemon is not installed"
     local bus
-    bus=$(dbus-daemon --session --fork --nopidfile --print-address=1 --print-pid=1) ||
+    bus=$("$@" dbus-daemon --session --fork --nopidfile --print-address=1 --print-pid=1) ||
         fail "the session bus did not start"
     DBUS_SESSION_BUS_ADDRESS=$(sed -n 1p <<<"$bus")
     export DBUS_SESSION_BUS_ADDRESS

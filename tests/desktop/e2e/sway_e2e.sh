@@ -41,11 +41,8 @@ for setting in ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS; do
     [[ -n "${!setting:-}" ]] && session+=("$setting=${!setting}")
 done
 # The user's session bus, as a desktop session has.
-command -v dbus-daemon >/dev/null || fail "dbus-daemon is not installed"
-bus=$("${as_user[@]}" "${session[@]}" dbus-daemon --session --fork --nopidfile \
-    --address="unix:path=$runtime/bus" --print-pid=1) || fail "the session bus did not start"
-BUS_PID=$bus
-session+=(DBUS_SESSION_BUS_ADDRESS="unix:path=$runtime/bus")
+start_session_bus "${as_user[@]}" "${session[@]}"
+session+=(DBUS_SESSION_BUS_ADDRESS="$DBUS_SESSION_BUS_ADDRESS")
 "${as_user[@]}" "${session[@]}" WLR_BACKENDS=headless WLR_RENDERER=pixman WLR_LIBINPUT_NO_DEVICES=1 \
     sway --config "$runtime/config" >"$runtime/sway.log" 2>&1 &
 SWAY_PID=$!

@@ -22,6 +22,7 @@ command -v weston >/dev/null || fail "weston is not installed"
 ls /usr/lib/*/qt6/plugins/platforms/libqwayland-generic.so >/dev/null 2>&1 ||
     fail "qt6-wayland is not installed"
 
+need_pyatspi
 start_xvfb
 start_a11y_bus
 config=$(mktemp)

@@ -12,6 +12,7 @@ APP_ID=$3
 source "$(dirname "$0")/../../common/e2e/x_session.sh"
 source "$(dirname "$0")/../../common/e2e/a11y_session.sh"
 
+need_pyatspi
 start_xvfb
 start_a11y_bus
 start_app
