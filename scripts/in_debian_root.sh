@@ -96,9 +96,9 @@ for mount in proc sys dev dev/pts dev/shm; do
 done
 cp /etc/resolv.conf "$root/etc/resolv.conf" 2>/dev/null || true
 
-# The checkout as a clean clone has it: tracked files and new ones git does
-# not ignore, none of the build trees.
-work=/src/key-converter
+# The checkout where a root user clones it, as a clean clone has it: tracked
+# files and new ones git does not ignore, none of the build trees.
+work=/root/key-converter
 rm -rf --one-file-system "${root:?}$work"
 mkdir -p "$root$work"
 git ls-files -z --cached --others --exclude-standard |

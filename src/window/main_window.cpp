@@ -7,9 +7,12 @@
 #include "main_window.h"
 
 #include "accessibility.h"
+#include "input_methods.h"
 #include "key_names.h"
 #include "signature_picture.h"
+#include "window_colours.h"
 
+#include <QEvent>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -86,32 +89,28 @@ MainWindow::MainWindow(QWidget *parent)
       }
 {
     keyconv::installAccessibility();
-    setFixedSize(270, 300); // fixed minimum and maximum: the window cannot be resized
     move(200, 100);
     setWindowTitle(QStringLiteral("大小调转换器"));
 
-    // A white panel: bound to the display text, but white on white so that the
-    // text never shows. It asks for 60 average characters by 10 lines of its
-    // font, stacked against the top edge and centred, never wider than the window.
+    // A panel in the window's light colour: bound to the display text, but
+    // drawn in its own background colour so that the text never shows. It
+    // asks for 60 average characters by 10 lines of its font, stacked against
+    // the top edge and centred, never wider than the window (see layOut).
     l = new QLabel(this);
     keyconv::treatAsDecoration(l);
-    QPalette backdrop = l->palette();
-    backdrop.setColor(QPalette::Window, Qt::white);
-    backdrop.setColor(QPalette::WindowText, Qt::white);
-    l->setPalette(backdrop);
     l->setAutoFillBackground(true);
     l->setAlignment(Qt::AlignCenter);
     l->setFont(QFont(QStringLiteral("Arial"), 12));
-    const QFontMetrics backdropMetrics = l->fontMetrics();
-    const int backdropWidth = std::min(60 * backdropMetrics.averageCharWidth(), width());
-    l->setGeometry((width() - backdropWidth) / 2, 0, backdropWidth,
-                   10 * backdropMetrics.lineSpacing());
     connect(this, &MainWindow::displayTextChanged, l, &QLabel::setText);
 
     contentEntry = new QLineEdit(this);
     keyconv::readWhole(contentEntry);
     contentEntry->setReadOnly(true);
-    contentEntry->setGeometry(10, 10, 250, 20);
+    keyconv::keepInputMethodsOut(contentEntry);
+    QStringList longestTexts; // a smiley followed by a mode caption
+    for (const std::string_view mode : keyconv::operators)
+        longestTexts << toQString(keyconv::smileyText) + toQString(mode);
+    placements.push_back({contentEntry, QRect(10, 10, 250, 20), longestTexts});
     contentEntry->setAccessibleName(QStringLiteral("调名显示"));
     contentEntry->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(contentEntry, &QLineEdit::customContextMenuRequested, this,
@@ -149,6 +148,9 @@ MainWindow::MainWindow(QWidget *parent)
     }
     setTabOrder(previous, btnCompute);
 
+    layOut();
+    followPalette();
+
     // Every write is spoken wherever the focus is; the display field alone,
     // unfocused, would go unheard.
     auto *announcer = new keyconv::Announcer(this);
@@ -160,7 +162,7 @@ QPushButton *MainWindow::addButton(std::string_view caption, const QRect &geomet
 {
     const QString text = toQString(caption);
     auto *btn = new QPushButton(text, this);
-    btn->setGeometry(geometry);
+    placements.push_back({btn, geometry, {text}});
     const ButtonAccess &access = accessFor(caption);
     btn->setShortcut(QKeySequence(access.key));
     btn->setToolTip(QStringLiteral("快捷键：") + QString::fromUtf8(access.keyName));
@@ -168,6 +170,48 @@ QPushButton *MainWindow::addButton(std::string_view caption, const QRect &geomet
     // Each button hands over its own caption, captured here per button.
     connect(btn, &QPushButton::clicked, this, [this, text] { press(text); });
     return btn;
+}
+
+// Every widget at its design rectangle, the whole design grown by the one
+// factor at which the user's font fits everywhere: the window keeps its
+// proportions and stays fixed in size.
+void MainWindow::layOut()
+{
+    scale = keyconv::fittingScale(placements);
+    // fixed minimum and maximum: the window cannot be resized
+    setFixedSize(keyconv::scaled(keyconv::designSize, scale));
+    for (const keyconv::Placement &placement : placements)
+        placement.widget->setGeometry(keyconv::scaled(placement.design, scale));
+
+    const QFontMetrics backdropMetrics = l->fontMetrics();
+    const int backdropWidth =
+        std::min(qRound(60 * backdropMetrics.averageCharWidth() * scale), width());
+    l->setGeometry((width() - backdropWidth) / 2, 0, backdropWidth,
+                   qRound(10 * backdropMetrics.lineSpacing() * scale));
+}
+
+// The band is white in a light palette and the palette's field colour in a
+// dark one; the display's text keeps a contrast a reader can rely on.
+void MainWindow::followPalette()
+{
+    const QColor band = keyconv::bandColour(palette());
+    QPalette backdrop = l->palette();
+    backdrop.setColor(QPalette::Window, band);
+    backdrop.setColor(QPalette::WindowText, band);
+    l->setPalette(backdrop);
+
+    QPalette field = contentEntry->palette();
+    field.setColor(QPalette::Text, keyconv::displayTextColour(palette()));
+    contentEntry->setPalette(field);
+}
+
+void MainWindow::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::FontChange)
+        layOut();
+    else if (event->type() == QEvent::PaletteChange)
+        followPalette();
+    QWidget::changeEvent(event);
 }
 
 void MainWindow::press(const QString &caption)

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "button_handler.h"
+#include "window_layout.h"
 
 #include <QPixmap>
 #include <QWidget>
@@ -17,7 +18,9 @@ class QPushButton;
 
 // The converter's one window: a read-only display of the display text, a
 // white backdrop band, the keypad, the two mode buttons and the convert button,
-// each at a fixed place in a fixed 270x300 window.
+// each at a fixed place in a fixed 270x300 window. A desktop font too large
+// for that design grows the whole design in proportion, and a dark palette
+// darkens the band.
 class MainWindow : public QWidget
 {
     Q_OBJECT
@@ -27,6 +30,10 @@ public:
 
     const QString &displayText() const { return contentVar; }
 
+    // The factor by which the design grows for the user's font; 1 at Qt's
+    // default font, where the window is 270x300.
+    qreal layoutScale() const { return scale; }
+
     // Hands a caption to the handler exactly as the button bearing it does.
     void press(const QString &caption);
 
@@ -34,7 +41,12 @@ signals:
     // The display text was written (also when it kept its value).
     void displayTextChanged(const QString &text);
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
+    void layOut();
+    void followPalette();
     void setDisplayText(const QString &text);
     void showError(const QString &title, const QString &message);
     void showDisplayMenu(const QPoint &position);
@@ -45,5 +57,7 @@ private:
     QLabel *l = nullptr;
     QLineEdit *contentEntry = nullptr;
     QPushButton *btnCompute = nullptr;
-    QPixmap errorPicture; // the refusal dialog's icon, made once
+    QPixmap errorPicture;                       // the refusal dialog's icon, made once
+    std::vector<keyconv::Placement> placements; // every placed widget's design
+    qreal scale = 1;
 };

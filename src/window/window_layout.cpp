@@ -1,0 +1,109 @@
+// SPDX-FileCopyrightText: 2026 The key-converter authors
+// SPDX-License-Identifier: MIT
+
+// How big the window's design must be drawn for the user's font to fit.
+
+#include "window_layout.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QStyleOptionFrame>
+#include <QtMath>
+
+#include <algorithm>
+
+namespace keyconv {
+namespace {
+
+// QLineEdit's own margins around its text, inside the style's contents.
+constexpr int lineEditHorizontalMargin = 2;
+constexpr int lineEditVerticalMargin = 1;
+
+// The room a text takes, as the widget draws it: a line edit scrolls a text
+// that does not leave it a pixel past its advance.
+QSize textSize(const QWidget *widget, const QString &text)
+{
+    const QFontMetrics metrics = widget->fontMetrics();
+    const int extra = qobject_cast<const QLineEdit *>(widget) != nullptr ? 1 : 0;
+    return {metrics.horizontalAdvance(text) + extra, metrics.height()};
+}
+
+bool fits(const Placement &placement, qreal scale)
+{
+    const QRect area = textArea(placement.widget, scaled(placement.design, scale).size());
+    return std::all_of(placement.texts.begin(), placement.texts.end(), [&](const QString &text) {
+        const QSize needed = textSize(placement.widget, text);
+        return needed.width() <= area.width() && needed.height() <= area.height();
+    });
+}
+
+} // namespace
+
+QRect textArea(const QWidget *widget, const QSize &size)
+{
+    const QRect rect(QPoint(0, 0), size);
+    if (const auto *field = qobject_cast<const QLineEdit *>(widget)) {
+        QStyleOptionFrame option;
+        option.initFrom(field);
+        option.rect = rect;
+        option.lineWidth =
+            field->hasFrame()
+                ? field->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, field)
+                : 0;
+        return field->style()
+            ->subElementRect(QStyle::SE_LineEditContents, &option, field)
+            .adjusted(lineEditHorizontalMargin, lineEditVerticalMargin, -lineEditHorizontalMargin,
+                      -lineEditVerticalMargin);
+    }
+    if (const auto *button = qobject_cast<const QPushButton *>(widget)) {
+        QStyleOptionButton option;
+        option.initFrom(button);
+        option.rect = rect;
+        option.text = button->text();
+        return button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
+    }
+    return rect;
+}
+
+QRect scaled(const QRect &design, qreal scale)
+{
+    return {QPoint(qRound(design.x() * scale), qRound(design.y() * scale)),
+            scaled(design.size(), scale)};
+}
+
+QSize scaled(const QSize &design, qreal scale)
+{
+    // A hair under a whole pixel stays that pixel, so that scale 1 is exact.
+    constexpr qreal slack = 1e-6;
+    return {qCeil(design.width() * scale - slack), qCeil(design.height() * scale - slack)};
+}
+
+qreal fittingScale(const std::vector<Placement> &placements)
+{
+    // A text's room grows with the widget, less the style's fixed margins:
+    // first the scale that a straight proportion gives, then up pixel by
+    // pixel where rounding or the style's own rules still leave a text short.
+    qreal scale = 1;
+    for (const Placement &placement : placements) {
+        const QRect area = textArea(placement.widget, placement.design.size());
+        const QSize margins = placement.design.size() - area.size();
+        for (const QString &text : placement.texts) {
+            const QSize needed = textSize(placement.widget, text);
+            scale =
+                std::max({scale, qreal(needed.width() + margins.width()) / placement.design.width(),
+                          qreal(needed.height() + margins.height()) / placement.design.height()});
+        }
+    }
+    const qreal step = 1.0 / designSize.height();
+    for (int tries = 0; tries < 10 * designSize.height(); ++tries) {
+        if (std::all_of(placements.begin(), placements.end(),
+                        [scale](const Placement &placement) { return fits(placement, scale); }))
+            break;
+        scale += step;
+    }
+    return scale;
+}
+
+} // namespace keyconv
