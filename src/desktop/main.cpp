@@ -9,6 +9,7 @@
 #include "main_window.h"
 #include "maximize_guard.h"
 #include "platform_choice.h"
+#include "session_end.h"
 #include "startup_checks.h"
 
 #include <QApplication>
@@ -28,8 +29,13 @@ int main(int argc, char *argv[])
     keyconv::setApplicationIdentity();
     keyconv::keepMaximizeHarmless();
 
-    MainWindow root;
-    keyconv::warnIfNoChineseFont(); // cheap once the window has loaded the font database
-    root.show();
-    return QApplication::exec();
+    int status = 0;
+    {
+        MainWindow root;
+        keyconv::warnIfNoChineseFont(); // cheap once the window has loaded the font database
+        root.show();
+        status = QApplication::exec();
+    }
+    keyconv::endSession(status);
+    return status;
 }

@@ -36,12 +36,20 @@ xwayland disable
 output HEADLESS-1 resolution 1024x768
 CONFIG
 session=(env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME="$runtime" XDG_RUNTIME_DIR="$runtime")
-# The sanitizers' settings of the test suite, where it runs with them.
+# The sanitizers' settings of the test suite, where it runs with them, and
+# what the user runs and reads, in a place of that user's own.
+install -m 0755 -o "$user" "$KEY_CONVERTER" "$runtime/key-converter"
+KEY_CONVERTER="$runtime/key-converter"
+if [[ "${LSAN_OPTIONS:-}" =~ suppressions=([^:]*) ]]; then
+    install -m 0644 -o "$user" "${BASH_REMATCH[1]}" "$runtime/lsan.supp"
+    LSAN_OPTIONS=${LSAN_OPTIONS/"${BASH_REMATCH[0]}"/suppressions=$runtime/lsan.supp}
+fi
 for setting in ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS; do
     [[ -n "${!setting:-}" ]] && session+=("$setting=${!setting}")
 done
 # The user's session bus, as a desktop session has.
 start_session_bus "${as_user[@]}" "${session[@]}"
+bare_session=("${session[@]}")
 session+=(DBUS_SESSION_BUS_ADDRESS="$DBUS_SESSION_BUS_ADDRESS")
 "${as_user[@]}" "${session[@]}" WLR_BACKENDS=headless WLR_RENDERER=pixman WLR_LIBINPUT_NO_DEVICES=1 \
     sway --config "$runtime/config" >"$runtime/sway.log" 2>&1 &
@@ -130,4 +138,30 @@ wait_app
 [[ "$APP_STATUS" == 0 ]] ||
     fail "sway's kill ended the program with status $APP_STATUS: $(grep -v '^\[' "$protocol" | head -n 20)"
 echo "ok - sway's kill ends the program with status 0"
+
+# Many closes in a row, every other one without a session bus: each ends the
+# program within five seconds with status 0.
+tries=${KEYCONV_CLOSE_TRIES:-60}
+for ((try = 1; try <= tries; try++)); do
+    environment=("${session[@]}")
+    ((try % 2)) && environment=("${bare_session[@]}")
+    "${as_user[@]}" "${environment[@]}" WAYLAND_DISPLAY=wayland-1 "$KEY_CONVERTER" \
+        2>"$runtime/close.log" &
+    APP_PID=$!
+    wait_for "close $try: no window appeared: $(cat "$runtime/close.log")" has_window
+    sway_msg "$select kill" >/dev/null
+    ended() { ! kill -0 "$APP_PID" 2>/dev/null; }
+    for _ in $(seq 100); do
+        ended && break
+        sleep 0.05
+    done
+    if ! ended; then
+        kill -9 "$APP_PID"
+        fail "close $try of $tries: the program was still running five seconds after its window closed"
+    fi
+    wait_app
+    [[ "$APP_STATUS" == 0 ]] ||
+        fail "close $try of $tries: the program ended with status $APP_STATUS: $(cat "$runtime/close.log")"
+done
+echo "ok - $tries closes in a row each end the program within five seconds with status 0"
 echo "sway end-to-end: all passed"
