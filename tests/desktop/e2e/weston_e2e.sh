@@ -160,4 +160,36 @@ xdotool mousemove $((800 - 18)) 15 click 1
 wait_app
 [[ "$APP_STATUS" == 0 ]] || fail "the close control ended the program with status $APP_STATUS"
 echo "ok - the close control ends the program with status 0"
+
+# 7. Many closes in a row by the close control, every other one without a
+# session bus: each ends the program within five seconds with status 0.
+tries=${KEYCONV_CLOSE_TRIES:-30}
+for ((try = 1; try <= tries; try++)); do
+    bus=()
+    ((try % 2)) && bus=(-u DBUS_SESSION_BUS_ADDRESS)
+    env -u DISPLAY "${bus[@]}" WAYLAND_DISPLAY=key-converter-test "$KEY_CONVERTER" \
+        2>"$XDG_RUNTIME_DIR/close.log" &
+    APP_PID=$!
+    icon_x=""
+    for _ in $(seq 100); do
+        read -r icon_x icon_y _ < <(icons) || true
+        [[ -n "$icon_x" ]] && break
+        sleep 0.05
+    done
+    [[ -n "$icon_x" ]] || fail "close $try: no window appeared: $(cat "$XDG_RUNTIME_DIR/close.log")"
+    sleep 0.2
+    xdotool mousemove $((icon_x - 9 + 276 - 18)) $((icon_y - 5 + 15)) click 1
+    for _ in $(seq 100); do
+        kill -0 "$APP_PID" 2>/dev/null || break
+        sleep 0.05
+    done
+    if kill -0 "$APP_PID" 2>/dev/null; then
+        kill -9 "$APP_PID"
+        fail "close $try of $tries: the program was still running five seconds after its close control"
+    fi
+    wait_app
+    [[ "$APP_STATUS" == 0 ]] ||
+        fail "close $try of $tries: the program ended with status $APP_STATUS: $(cat "$XDG_RUNTIME_DIR/close.log")"
+done
+echo "ok - $tries closes in a row each end the program within five seconds with status 0"
 echo "weston end-to-end: all passed"
