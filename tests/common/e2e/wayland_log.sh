@@ -6,6 +6,18 @@
 # interface@id up to 1.22 (Debian 12) and interface#id from 1.23 (Debian 13);
 # both are read. Source it.
 
+# The newest xdg_toplevel titled $2 in log $1.
+wl_toplevel_titled() {
+    local toplevel
+    toplevel=$(grep -oP "xdg_toplevel[@#]\K[0-9]+(?=\.set_title\(\"$2\"\))" "$1" | tail -n1)
+    [[ -n "$toplevel" ]] && echo "$toplevel"
+}
+
+# Whether toplevel $2 was made a child of toplevel $3 in log $1.
+wl_is_child_of() {
+    grep -qP "xdg_toplevel[@#]$2\.set_parent\(xdg_toplevel[@#]$3\)" "$1"
+}
+
 # The xdg_surface behind the newest toplevel titled $2 in log $1.
 wl_surface_titled() {
     local log=$1 title=$2 toplevel

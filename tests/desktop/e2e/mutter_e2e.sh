@@ -1,0 +1,124 @@
+#!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The key-converter authors
+# SPDX-License-Identifier: MIT
+#
+# The program in GNOME's compositor: mutter, headless, with its own session
+# bus and accessibility bus, as GNOME runs it. Natively on Wayland: the app
+# id, the 270x300 window in Qt's own title bar, converting through the
+# accessibility tree, the refusal dialog a child of the window, and mutter's
+# Alt+F4 ending it with status 0. Through XWayland, which mutter starts beside
+# it: the window at +200+100 below mutter's title bar, neither maximize nor
+# full screen offered, and the close request ending it with status 0.
+# Usage: mutter_e2e.sh KEY_CONVERTER X_CLOSE_WINDOW APP_ID
+KEY_CONVERTER=$1
+X_CLOSE_WINDOW=$2
+APP_ID=$3
+common=$(dirname "$0")/../../common/e2e
+source "$common/x_session.sh"
+source "$common/a11y_session.sh"
+source "$common/wayland_log.sh"
+for tool in mutter Xwayland xprop xwininfo; do
+    command -v "$tool" >/dev/null || fail "$tool is not installed"
+done
+/usr/bin/python3 -c 'from gi.repository import Gio' 2>/dev/null || fail "python3-gi is not installed"
+ls /usr/lib/*/qt6/plugins/platforms/libqwayland-generic.so >/dev/null 2>&1 ||
+    fail "qt6-wayland is not installed"
+need_pyatspi
+
+XDG_RUNTIME_DIR=$(mktemp -d)
+chmod 0700 "$XDG_RUNTIME_DIR"
+export XDG_RUNTIME_DIR HOME="$XDG_RUNTIME_DIR"
+unset DISPLAY WAYLAND_DISPLAY
+start_session_bus
+start_a11y_bus
+socket=key-converter-mutter
+mutter --headless --wayland --virtual-monitor 1024x768 --wayland-display "$socket" \
+    >"$XDG_RUNTIME_DIR/mutter.log" 2>&1 &
+MUTTER_PID=$!
+trap 'kill "$MUTTER_PID" 2>/dev/null; wait "$MUTTER_PID" 2>/dev/null; a11y_cleanup; cleanup' EXIT
+
+# Waits up to ten seconds for a command to succeed. Usage: wait_for WHAT CMD...
+wait_for() {
+    local what=$1
+    shift
+    for _ in $(seq 200); do
+        "$@" >/dev/null 2>&1 && return 0
+        sleep 0.05
+    done
+    fail "$what"
+}
+mutter_ready() { [[ -S "$XDG_RUNTIME_DIR/$socket" ]] && grep -q "X11 display" "$XDG_RUNTIME_DIR/mutter.log"; }
+wait_for "mutter did not start: $(tail -n 5 "$XDG_RUNTIME_DIR/mutter.log")" mutter_ready
+read_program() { /usr/bin/python3 "$common/atspi_read.py" "$APP_ID" "$@"; }
+expect_read() {
+    local expected=$1 what=$2 got
+    got=$(read_program)
+    grep -qxF "$expected" <<<"$got" || fail "$what: expected '$expected', read: $got"
+    echo "ok - $what: $expected"
+}
+# Waits up to five seconds for the program to end; sets APP_STATUS.
+expect_end() {
+    local what=$1
+    for _ in $(seq 100); do
+        kill -0 "$APP_PID" 2>/dev/null || break
+        sleep 0.05
+    done
+    if kill -0 "$APP_PID" 2>/dev/null; then
+        kill -9 "$APP_PID"
+        fail "$what: the program was still running five seconds later"
+    fi
+    wait_app
+    [[ "$APP_STATUS" == 0 ]] || fail "$what: the program ended with status $APP_STATUS"
+    echo "ok - $what ends the program with status 0"
+}
+
+# 1. Native Wayland.
+protocol="$XDG_RUNTIME_DIR/wayland.log"
+WAYLAND_DISPLAY=$socket WAYLAND_DEBUG=client "$KEY_CONVERTER" 2>"$protocol" &
+APP_PID=$!
+# Whether the program has a window titled $1, as read over the accessibility bus.
+has_window() { grep -qx "window $1" <<<"$(read_program 2>/dev/null)"; }
+wait_for "no window appeared in mutter: $(grep -v '^\[' "$protocol")" has_window 大小调转换器
+grep -qF "set_app_id(\"$APP_ID\")" "$protocol" || fail "mutter was not told the application id"
+surface=$(wl_surface_titled "$protocol" 大小调转换器) || fail "the window's surface is not in the protocol log"
+# Qt draws the title bar here: 3 pixels of frame each side and below, 30 above.
+[[ "$(wl_geometries "$protocol" "$surface" | tail -n1)" == "276 333" ]] ||
+    fail "the window's geometry is $(wl_geometries "$protocol" "$surface" | tail -n1), not 270x300 in Qt's frame"
+echo "ok - native Wayland in mutter: app id $APP_ID, 270x300 in Qt's frame"
+
+read_program --press "音名 E" 转成小调 转换 >/dev/null
+expect_read "display c小调" "E, 转成小调, 转换 through the accessibility tree"
+read_program --press 转成大调 转成大调 >/dev/null
+wait_for "the refusal brought no dialog: $(read_program)" has_window 错误
+window=$(wl_toplevel_titled "$protocol" 大小调转换器)
+dialog=$(wl_toplevel_titled "$protocol" 错误) || fail "the dialog's toplevel is not in the protocol log"
+wl_is_child_of "$protocol" "$dialog" "$window" || fail "the dialog is not a child of the window"
+echo "ok - the refusal dialog is a child of the window"
+read_program --press 确定 >/dev/null
+expect_read "display c小调转成大调" "the refused press kept the text"
+
+/usr/bin/python3 "$common/mutter_keys.py" Alt_L+F4
+expect_end "mutter's Alt+F4"
+
+# 2. Through XWayland, which the program chooses where both are offered.
+DISPLAY=$(grep -oP 'Using public X11 display \K:[0-9]+' "$XDG_RUNTIME_DIR/mutter.log")
+XAUTHORITY=$(compgen -G "$XDG_RUNTIME_DIR/.mutter-Xwaylandauth.*" | head -n1) ||
+    fail "mutter wrote no X authority file"
+export DISPLAY XAUTHORITY
+WAYLAND_DISPLAY=$socket start_app
+read -r x y < <(xwininfo -id "$WINDOW" | awk '/Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF } END { print x, y }')
+frame=$(xprop -id "$WINDOW" _NET_FRAME_EXTENTS | grep -oP '= \K.*' || true)
+read -r _ _ frame_top _ <<<"${frame//,/ }"
+[[ "$x" == 200 && "$y" == $((100 + ${frame_top:-0})) ]] ||
+    fail "through XWayland the window is at +$x+$y (frame $frame), not +200+100 below the title bar"
+echo "ok - through XWayland at +200+100 below mutter's ${frame_top:-0}-pixel title bar"
+actions=$(xprop -id "$WINDOW" _NET_WM_ALLOWED_ACTIONS)
+[[ "$actions" == *_NET_WM_ACTION_CLOSE* ]] || fail "mutter offers no close: $actions"
+for offered in MAXIMIZE_HORZ MAXIMIZE_VERT FULLSCREEN RESIZE; do
+    [[ "$actions" != *"_NET_WM_ACTION_$offered"* ]] || fail "mutter offers $offered: $actions"
+done
+echo "ok - mutter offers neither maximize, full screen nor resize"
+close_app
+[[ "$APP_STATUS" == 0 ]] || fail "the close request ended the program with status $APP_STATUS"
+echo "ok - the close request through XWayland ends the program with status 0"
+echo "mutter end-to-end: all passed"
