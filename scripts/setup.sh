@@ -25,7 +25,7 @@ if [[ "${1:-}" == --tests || "${1:-}" == --bench ]]; then
         clang-tidy cppcheck clang-format
         desktop-file-utils appstream lintian devscripts reuse man-db gtk-update-icon-cache hicolor-icon-theme
         openbox weston sway dbus-daemon dbus-session-bus-common at-spi2-core python3-pyatspi libglib2.0-bin
-        mutter xwayland kwin-wayland kwin-style-breeze qdbus-qt5 wmctrl
+        mutter xwayland kwin-wayland kwin-style-breeze procps
         qt6ct qt6-gtk-platformtheme
         fcitx5 fcitx5-chinese-addons fcitx5-frontend-qt6 ibus ibus-libpinyin
     )

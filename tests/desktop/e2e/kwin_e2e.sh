@@ -1,0 +1,182 @@
+#!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The key-converter authors
+# SPDX-License-Identifier: MIT
+#
+# The program in KDE's compositor: KWin on a virtual output, with its own
+# session bus and accessibility bus, asked through its scripting interface
+# what it knows of each window and told what a user would do. Natively on
+# Wayland: the app id, neither maximizable nor resizable, full screen on the
+# whole output and back at 270x300, a 600x500 request answered with 270x300,
+# the refusal dialog in KWin's own frame, and closing it with status 0.
+# Through XWayland: the frame at +200+100, keys converting, the close request
+# ending it with status 0.
+# Usage: kwin_e2e.sh KEY_CONVERTER X_CLOSE_WINDOW APP_ID
+KEY_CONVERTER=$1
+X_CLOSE_WINDOW=$2
+APP_ID=$3
+common=$(dirname "$0")/../../common/e2e
+source "$common/x_session.sh"
+source "$common/a11y_session.sh"
+for tool in kwin_wayland Xwayland gdbus xdotool; do
+    command -v "$tool" >/dev/null || fail "$tool is not installed"
+done
+[[ -n "$(compgen -G '/usr/lib/*/qt*/plugins/org.kde.kdecoration2/breezedecoration.so')" ]] ||
+    fail "kwin-style-breeze is not installed"
+ls /usr/lib/*/qt6/plugins/platforms/libqwayland-generic.so >/dev/null 2>&1 ||
+    fail "qt6-wayland is not installed"
+need_pyatspi
+
+XDG_RUNTIME_DIR=$(mktemp -d)
+chmod 0700 "$XDG_RUNTIME_DIR"
+export XDG_RUNTIME_DIR HOME="$XDG_RUNTIME_DIR"
+unset DISPLAY WAYLAND_DISPLAY
+start_session_bus
+start_a11y_bus
+# kwin_wayland carries a file capability, which a plain process may not take
+# up: a copy of it runs without.
+cp /usr/bin/kwin_wayland "$XDG_RUNTIME_DIR/kwin_wayland"
+socket=key-converter-kwin
+log="$XDG_RUNTIME_DIR/kwin.log"
+KWIN_WAYLAND_NO_PERMISSION_CHECKS=1 QT_LOGGING_RULES="kwin_scripting=true" \
+    "$XDG_RUNTIME_DIR/kwin_wayland" --virtual --xwayland --width 1024 --height 768 \
+    --socket "$socket" >"$log" 2>&1 &
+KWIN_PID=$!
+trap 'kill "$KWIN_PID" 2>/dev/null; wait "$KWIN_PID" 2>/dev/null; a11y_cleanup; cleanup' EXIT
+
+# Waits up to ten seconds for a command to succeed. Usage: wait_for WHAT CMD...
+wait_for() {
+    local what=$1
+    shift
+    for _ in $(seq 200); do
+        "$@" >/dev/null 2>&1 && return 0
+        sleep 0.05
+    done
+    fail "$what"
+}
+kwin_ready() {
+    [[ -S "$XDG_RUNTIME_DIR/$socket" ]] &&
+        gdbus introspect --session --dest org.kde.KWin --object-path /Scripting >/dev/null
+}
+wait_for "KWin did not start: $(tail -n 5 "$log")" kwin_ready
+
+# Runs a KWin script; what it prints comes back. Each has a name of its own,
+# counted in a file (it runs in subshells too). (KWin 5 runs a loaded script
+# at /N, KWin 6 at /Scripting/ScriptN.)
+kwin_script() {
+    local scripts id file
+    scripts=$(($(cat "$XDG_RUNTIME_DIR/scripts" 2>/dev/null || echo 0) + 1))
+    echo "$scripts" >"$XDG_RUNTIME_DIR/scripts"
+    file="$XDG_RUNTIME_DIR/script$scripts.js"
+    printf 'function say(text) { print("KC%s " + text); }\n%s\n' "$scripts" "$1" >"$file"
+    id=$(gdbus call --session --dest org.kde.KWin --object-path /Scripting \
+        --method org.kde.kwin.Scripting.loadScript "$file" "script$scripts" | grep -oP '\d+')
+    gdbus call --session --dest org.kde.KWin --object-path "/Scripting/Script$id" \
+        --method org.kde.kwin.Script.run >/dev/null 2>&1 ||
+        gdbus call --session --dest org.kde.KWin --object-path "/$id" \
+            --method org.kde.kwin.Script.run >/dev/null || fail "KWin did not run a script"
+    for _ in $(seq 40); do
+        grep -q "KC$scripts \|script$scripts.js.*error" "$log" && break
+        sleep 0.05
+    done
+    gdbus call --session --dest org.kde.KWin --object-path /Scripting \
+        --method org.kde.kwin.Scripting.unloadScript "script$scripts" >/dev/null || true
+    grep -oP "KC$scripts \K.*" "$log" || true
+}
+# Every window titled $1 (all windows where none is given): "CLASS|TITLE|
+# maximizable|resizable|full screen|frame X Y W H|client W H|decorated".
+windows_js='var all = workspace.windowList ? workspace.windowList() : workspace.clientList();
+function titled(title) { return all.filter(function (w) { return !title || w.caption == title; }); }'
+windows() {
+    kwin_script "$windows_js
+titled('${1:-}').forEach(function (w) {
+    var f = w.frameGeometry, b = w.bufferGeometry;
+    say([w.resourceClass, w.caption, w.maximizable, w.resizeable, w.fullScreen,
+         [f.x, f.y, f.width, f.height].join(' '), [b.width, b.height].join(' '),
+         !w.noBorder].join('|'));
+});"
+}
+# Does something to the window titled $1: a script statement on w.
+to_window() { kwin_script "$windows_js titled('$1').forEach(function (w) { $2; });" >/dev/null; }
+field() { cut -d'|' -f"$1" <<<"$(windows "$2")"; }
+read_program() { /usr/bin/python3 "$common/atspi_read.py" "$APP_ID" "$@"; }
+expect_read() {
+    local expected=$1 what=$2 got
+    got=$(read_program)
+    grep -qxF "$expected" <<<"$got" || fail "$what: expected '$expected', read: $got"
+    echo "ok - $what: $expected"
+}
+expect_end() {
+    local what=$1
+    for _ in $(seq 100); do
+        kill -0 "$APP_PID" 2>/dev/null || break
+        sleep 0.05
+    done
+    if kill -0 "$APP_PID" 2>/dev/null; then
+        kill -9 "$APP_PID"
+        fail "$what: the program was still running five seconds later"
+    fi
+    wait_app
+    [[ "$APP_STATUS" == 0 ]] || fail "$what: the program ended with status $APP_STATUS"
+    echo "ok - $what ends the program with status 0"
+}
+
+# 1. Native Wayland.
+WAYLAND_DISPLAY=$socket "$KEY_CONVERTER" 2>"$XDG_RUNTIME_DIR/program.log" &
+APP_PID=$!
+has_window() { [[ -n "$(windows "$1")" ]]; }
+wait_for "no window appeared in KWin: $(cat "$XDG_RUNTIME_DIR/program.log")" has_window 大小调转换器
+main=$(windows 大小调转换器)
+IFS='|' read -r class _ maximizable resizable _ _ client decorated <<<"$main"
+[[ "$class" == "$APP_ID" ]] || fail "KWin knows the window as $class, not $APP_ID"
+[[ "$maximizable" == false && "$resizable" == false ]] ||
+    fail "KWin may maximize ($maximizable) or resize ($resizable) the window"
+[[ "$client" == "270 300" && "$decorated" == true ]] || fail "the window in KWin: $main"
+echo "ok - native Wayland in KWin: app id $APP_ID, 270x300 in KWin's frame, neither maximizable nor resizable"
+
+output=$(kwin_script 'say([workspace.virtualScreenSize.width, workspace.virtualScreenSize.height].join(" "));')
+to_window 大小调转换器 'w.fullScreen = true'
+full() { [[ "$(field 6 大小调转换器)" == "0 0 $output" ]]; }
+wait_for "made full screen, the window is $(windows 大小调转换器), not the whole output ($output)" full
+echo "ok - full screen, the window takes the whole output: $output"
+to_window 大小调转换器 'w.fullScreen = false'
+back() { [[ "$(field 7 大小调转换器)" == "270 300" && "$(field 5 大小调转换器)" == false ]]; }
+wait_for "back from full screen, the window is $(windows 大小调转换器)" back
+echo "ok - back from full screen: 270x300"
+frame=$(field 6 大小调转换器)
+to_window 大小调转换器 'w.frameGeometry = {x: 100, y: 100, width: 600, height: 500}'
+sleep 0.5
+[[ "$(field 7 大小调转换器)" == "270 300" ]] ||
+    fail "asked for a 600x500 frame, the window is $(windows 大小调转换器)"
+kill -0 "$APP_PID" 2>/dev/null || fail "the 600x500 request ended the program"
+echo "ok - a 600x500 request leaves it at 270x300 (frame $frame)"
+
+read_program --press 转成大调 转成大调 >/dev/null
+wait_for "the refusal brought no dialog" has_window 错误
+IFS='|' read -r _ _ _ _ _ dialog_frame dialog_client decorated <<<"$(windows 错误)"
+read -r _ _ _ frame_h <<<"$dialog_frame"
+read -r _ client_h <<<"$dialog_client"
+[[ "$decorated" == true ]] && ((frame_h > client_h)) ||
+    fail "the dialog is not in KWin's own frame: $(windows 错误)"
+echo "ok - the refusal dialog in KWin's frame: frame $dialog_frame around $dialog_client"
+read_program --press 确定 >/dev/null
+expect_read "display 转成大调" "the refused press kept the text"
+to_window 大小调转换器 'w.closeWindow()'
+expect_end "KWin's close"
+
+# 2. Through XWayland, which the program chooses where both are offered.
+xwayland=$(ps -o args= --ppid "$KWIN_PID" | grep -m1 Xwayland) || fail "KWin started no Xwayland"
+DISPLAY=$(grep -oP 'Xwayland \K:[0-9]+' <<<"$xwayland")
+export DISPLAY
+[[ "$xwayland" =~ -auth\ ([^ ]+) ]] && export XAUTHORITY="${BASH_REMATCH[1]}"
+WAYLAND_DISPLAY=$socket start_app
+[[ "$(field 6 大小调转换器)" == "200 100 "* ]] ||
+    fail "through XWayland the frame is at $(field 6 大小调转换器), not +200+100"
+echo "ok - through XWayland, the frame at +200+100"
+xdotool windowactivate --sync "$WINDOW" 2>/dev/null || xdotool windowfocus --sync "$WINDOW"
+xdotool key --delay 250 e Down Return
+sleep 0.3
+expect_read "display c小调" "keys E, Down, Return through XWayland"
+close_app
+[[ "$APP_STATUS" == 0 ]] || fail "the close request ended the program with status $APP_STATUS"
+echo "ok - the close request through XWayland ends the program with status 0"
+echo "KWin end-to-end: all passed"
