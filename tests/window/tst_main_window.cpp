@@ -335,15 +335,27 @@ void TestMainWindow::displayIsReadOnly()
 
 void TestMainWindow::displayMenuCopiesInChinese()
 {
-    clickAll({QStringLiteral("C"), toMinor, convert});
     QLineEdit *field = display();
+    QMenu *menu = nullptr;
+    // On the empty display there is nothing to select or copy; the menu
+    // opens where it was asked for, at the pointer on the field.
+    const QPoint pointer(60, 12);
+    QContextMenuEvent onEmpty(QContextMenuEvent::Mouse, pointer, field->mapToGlobal(pointer));
+    QApplication::sendEvent(field, &onEmpty);
+    QTRY_VERIFY((menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())));
+    QCOMPARE(menu->pos(), field->mapToGlobal(pointer));
+    QVERIFY(!menu->actions().at(0)->isEnabled());
+    QVERIFY2(!menu->actions().at(1)->isEnabled(), "全选 on an empty display");
+    menu->close();
+
+    clickAll({QStringLiteral("C"), toMinor, convert});
     QGuiApplication::clipboard()->clear();
     QContextMenuEvent request(QContextMenuEvent::Mouse, QPoint(20, 10),
                               field->mapToGlobal(QPoint(20, 10)));
     QApplication::sendEvent(field, &request);
 
-    QMenu *menu = nullptr;
     QTRY_VERIFY((menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())));
+    QCOMPARE(menu->pos(), field->mapToGlobal(QPoint(20, 10)));
     QStringList entries;
     for (const QAction *action : menu->actions())
         entries << action->text();

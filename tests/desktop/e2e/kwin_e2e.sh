@@ -7,7 +7,8 @@
 # what it knows of each window and told what a user would do. Natively on
 # Wayland: the app id, neither maximizable nor resizable, full screen on the
 # whole output and back at 270x300, a 600x500 request answered with 270x300,
-# the refusal dialog in KWin's own frame, and closing it with status 0.
+# minimized and restored at 270x300, the refusal dialog in KWin's own frame,
+# and closing it with status 0; full screen and back also on wayland-egl.
 # Through XWayland: the frame at +200+100, keys converting, the close request
 # ending it with status 0.
 # Usage: kwin_e2e.sh KEY_CONVERTER X_CLOSE_WINDOW APP_ID
@@ -83,7 +84,7 @@ kwin_script() {
     grep -oP "KC$scripts \K.*" "$log" || true
 }
 # Every window titled $1 (all windows where none is given): "CLASS|TITLE|
-# maximizable|resizable|full screen|frame X Y W H|client W H|decorated".
+# maximizable|resizable|full screen|frame X Y W H|client W H|decorated|minimized".
 windows_js='var all = workspace.windowList ? workspace.windowList() : workspace.clientList();
 function titled(title) { return all.filter(function (w) { return !title || w.caption == title; }); }'
 windows() {
@@ -92,7 +93,7 @@ titled('${1:-}').forEach(function (w) {
     var f = w.frameGeometry, b = w.bufferGeometry;
     say([w.resourceClass, w.caption, w.maximizable, w.resizeable, w.fullScreen,
          [f.x, f.y, f.width, f.height].join(' '), [b.width, b.height].join(' '),
-         !w.noBorder].join('|'));
+         !w.noBorder, w.minimized].join('|'));
 });"
 }
 # Does something to the window titled $1: a script statement on w.
@@ -126,7 +127,7 @@ APP_PID=$!
 has_window() { [[ -n "$(windows "$1")" ]]; }
 wait_for "no window appeared in KWin: $(cat "$XDG_RUNTIME_DIR/program.log")" has_window 大小调转换器
 main=$(windows 大小调转换器)
-IFS='|' read -r class _ maximizable resizable _ _ client decorated <<<"$main"
+IFS='|' read -r class _ maximizable resizable _ _ client decorated _ <<<"$main"
 [[ "$class" == "$APP_ID" ]] || fail "KWin knows the window as $class, not $APP_ID"
 [[ "$maximizable" == false && "$resizable" == false ]] ||
     fail "KWin may maximize ($maximizable) or resize ($resizable) the window"
@@ -142,6 +143,16 @@ to_window 大小调转换器 'w.fullScreen = false'
 back() { [[ "$(field 7 大小调转换器)" == "270 300" && "$(field 5 大小调转换器)" == false ]]; }
 wait_for "back from full screen, the window is $(windows 大小调转换器)" back
 echo "ok - back from full screen: 270x300"
+
+# Minimized and restored, it comes back at its fixed size.
+to_window 大小调转换器 'w.minimized = true'
+minimized() { [[ "$(field 9 大小调转换器)" == true ]]; }
+wait_for "the window was not minimized: $(windows 大小调转换器)" minimized
+to_window 大小调转换器 'w.minimized = false'
+restored() { [[ "$(field 9 大小调转换器)" == false && "$(field 7 大小调转换器)" == "270 300" ]]; }
+wait_for "restored, the window is $(windows 大小调转换器)" restored
+echo "ok - minimized and restored: 270x300"
+
 frame=$(field 6 大小调转换器)
 to_window 大小调转换器 'w.frameGeometry = {x: 100, y: 100, width: 600, height: 500}'
 sleep 0.5
@@ -152,7 +163,7 @@ echo "ok - a 600x500 request leaves it at 270x300 (frame $frame)"
 
 read_program --press 转成大调 转成大调 >/dev/null
 wait_for "the refusal brought no dialog" has_window 错误
-IFS='|' read -r _ _ _ _ _ dialog_frame dialog_client decorated <<<"$(windows 错误)"
+IFS='|' read -r _ _ _ _ _ dialog_frame dialog_client decorated _ <<<"$(windows 错误)"
 read -r _ _ _ frame_h <<<"$dialog_frame"
 read -r _ client_h <<<"$dialog_client"
 [[ "$decorated" == true ]] && ((frame_h > client_h)) ||
@@ -163,7 +174,19 @@ expect_read "display 转成大调" "the refused press kept the text"
 to_window 大小调转换器 'w.closeWindow()'
 expect_end "KWin's close"
 
-# 2. Through XWayland, which the program chooses where both are offered.
+# 2. Wayland by another of its platform names: full screen and back as well.
+QT_QPA_PLATFORM=wayland-egl WAYLAND_DISPLAY=$socket "$KEY_CONVERTER" 2>"$XDG_RUNTIME_DIR/program.log" &
+APP_PID=$!
+wait_for "QT_QPA_PLATFORM=wayland-egl: no window appeared: $(cat "$XDG_RUNTIME_DIR/program.log")" has_window 大小调转换器
+to_window 大小调转换器 'w.fullScreen = true'
+wait_for "QT_QPA_PLATFORM=wayland-egl, made full screen, the window is $(windows 大小调转换器)" full
+to_window 大小调转换器 'w.fullScreen = false'
+wait_for "QT_QPA_PLATFORM=wayland-egl, back from full screen, the window is $(windows 大小调转换器)" back
+echo "ok - QT_QPA_PLATFORM=wayland-egl: full screen on the whole output and back at 270x300"
+to_window 大小调转换器 'w.closeWindow()'
+expect_end "KWin's close on wayland-egl"
+
+# 3. Through XWayland, which the program chooses where both are offered.
 xwayland=$(ps -o args= --ppid "$KWIN_PID" | grep -m1 Xwayland) || fail "KWin started no Xwayland"
 DISPLAY=$(grep -oP 'Xwayland \K:[0-9]+' <<<"$xwayland")
 export DISPLAY

@@ -61,6 +61,8 @@ expect_failed_start "no X server" "no X server answers at DISPLAY=:$free_display
     env DISPLAY=":$free_display"
 expect_failed_start "no Wayland compositor" "no Wayland compositor answers at WAYLAND_DISPLAY=gone" \
     env -u DISPLAY WAYLAND_DISPLAY=gone
+expect_failed_start "a Wayland session with no compositor at the default socket" \
+    "no Wayland compositor answers at WAYLAND_DISPLAY=wayland-0" env -u DISPLAY XDG_SESSION_TYPE=wayland
 expect_failed_start "a platform Qt does not have" \
     "QT_QPA_PLATFORM=nosuch names a platform Qt does not have here" env QT_QPA_PLATFORM=nosuch
 
@@ -73,6 +75,9 @@ KEY_CONVERTER="$BARE/key-converter" expect_failed_start "Wayland session without
 KEY_CONVERTER="$BARE/key-converter" expect_failed_start "QT_QPA_PLATFORM=wayland without Qt's Wayland support" \
     "QT_QPA_PLATFORM=wayland asks for Qt's Wayland support, which is not installed. Install it with: sudo apt-get install qt6-wayland" \
     env -u DISPLAY WAYLAND_DISPLAY=wayland-0 QT_QPA_PLATFORM=wayland
+KEY_CONVERTER="$BARE/key-converter" expect_failed_start "QT_QPA_PLATFORM=wayland-egl without Qt's Wayland support" \
+    "QT_QPA_PLATFORM=wayland-egl asks for Qt's Wayland support, which is not installed. Install it with: sudo apt-get install qt6-wayland" \
+    env -u DISPLAY WAYLAND_DISPLAY=wayland-0 QT_QPA_PLATFORM=wayland-egl
 KEY_CONVERTER="$BARE/key-converter" expect_failed_start "no X server, and no Qt Wayland support" \
     "cannot open a window: no X server answers at DISPLAY=:$free_display and Qt's Wayland support is not installed. Install what is missing with: sudo apt-get install qt6-wayland" \
     env DISPLAY=":$free_display" WAYLAND_DISPLAY=wayland-0
@@ -86,6 +91,15 @@ KEY_CONVERTER="$BARE/key-converter" expect_failed_start "X session without Qt's 
     "cannot open a window: Qt's X11 support is not installed. Install what is missing with: sudo apt-get install libqt6gui6" \
     env DISPLAY="$DISPLAY"
 rm -rf "$BARE"
+# Qt's X11 plugin there but failing to load (a library of its own broken), on
+# an X server that answers: Qt's own words, never a missing server.
+broken=$(mktemp -d)
+: >"$broken/libQt6XcbQpa.so.6"
+run_failed_start "X11 plugin that fails to load" env DISPLAY="$DISPLAY" LD_LIBRARY_PATH="$broken"
+grep -qF 'Could not load the Qt platform plugin "xcb"' "$ERR" && ! grep -q "no X server" "$ERR" ||
+    fail "X11 plugin that fails to load: not Qt's own words: $(cat "$ERR")"
+echo "ok - X11 plugin that fails to load: Qt's own words, $(wc -l <"$ERR") lines"
+rm -rf "$broken" "$ERR"
 stop_xvfb
 rm -rf "$XDG_RUNTIME_DIR"
 
@@ -154,6 +168,17 @@ QT_SCALE_FACTOR_ROUNDING_POLICY=bogus start_app
 grep -qF 'Unknown scale factor rounding policy: bogus' "$APP_STDERR" ||
     fail "Qt's warning about its rounding policy was lost: $(cat "$APP_STDERR")"
 echo "ok - Qt's start-up warning is printed and the window opens: $(head -n1 "$APP_STDERR")"
+close_app
+[[ "$APP_STATUS" == 0 ]] || fail "closing the window ended with status $APP_STATUS"
+# And a message of Qt's long after the start reaches the terminal as well:
+# the start's holding is over for good. (Qt logs each paint; a key repaints.)
+QT_LOGGING_RULES="qt.widgets.painting=true" start_app
+before=$(grep -c . "$APP_STDERR" || true)
+xdotool windowfocus --sync "$WINDOW" key --delay 100 c
+sleep 0.5
+after=$(grep -c . "$APP_STDERR" || true)
+((after > before)) || fail "Qt's messages after the start are lost: $before lines before a key, $after after"
+echo "ok - Qt's messages after the start still reach the terminal ($((after - before)) lines for a key)"
 close_app
 [[ "$APP_STATUS" == 0 ]] || fail "closing the window ended with status $APP_STATUS"
 stop_xvfb

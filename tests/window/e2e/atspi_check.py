@@ -120,6 +120,29 @@ while offset < count:
         break
     words, offset = words + word[0], word[2]
 check(words == "c小调", "by word: %r" % words)
+sentence = tuple(text.getTextAtOffset(1, pyatspi.TEXT_BOUNDARY_SENTENCE_START))
+check(sentence == ("c小调", 0, 3), "by sentence: %r" % (sentence,))
+
+# A selection a reader sets is the one it reads back: start and end.
+while text.getNSelections():
+    text.removeSelection(0)
+text.addSelection(1, 3)
+pump(0.2)
+selection = tuple(text.getSelection(0)) if text.getNSelections() else ()
+check(selection == (1, 3), "the selection set from 1 to 3 reads back as %r" % (selection,))
+text.removeSelection(0)
+
+# Each character's box, in screen coordinates as magnifiers use them: inside
+# the display, left to right, each after the one before.
+field = display.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+boxes = [text.getCharacterExtents(i, pyatspi.DESKTOP_COORDS) for i in range(count)]
+inside = all(field.x <= x and x + w <= field.x + field.width and
+             field.y <= y and y + h <= field.y + field.height and w > 0 and h > 0
+             for (x, y, w, h) in boxes)
+in_order = all(boxes[i][0] + boxes[i][2] <= boxes[i + 1][0] + 1 for i in range(count - 1))
+check(inside and in_order and boxes[0][0] - field.x < 8,
+      "character boxes on the screen, inside the display (%d,%d %dx%d): %s" %
+      (field.x, field.y, field.width, field.height, boxes))
 
 # Nothing else that a review can reach holds the display text.
 holders = [node.getRoleName() for node in walk(frame)

@@ -1,0 +1,82 @@
+#!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The key-converter authors
+# SPDX-License-Identifier: MIT
+#
+# The program under the font and palette a user set, through the platform
+# themes that carry them to Qt: qt6ct (an 18 pt font, its darker palette) and
+# Qt's GTK theme (GNOME's 11 pt, Adwaita dark). The window grows with the
+# font and stays fixed at its place; the band behind the display takes the
+# dark palette's field colour, and the display's text reads on it.
+# Usage: user_settings_e2e.sh KEY_CONVERTER X_CLOSE_WINDOW
+KEY_CONVERTER=$1
+X_CLOSE_WINDOW=$2
+source "$(dirname "$0")/../../common/e2e/x_session.sh"
+command -v xwd >/dev/null || fail "xwd is not installed"
+for theme in qt6ct qgtk3; do
+    [[ -n "$(compgen -G "/usr/lib/*/qt6/plugins/platformthemes/lib$theme.so")" ]] ||
+        fail "the $theme platform theme is not installed"
+done
+
+# "WIDTH HEIGHT" of the window's inner area, and the colour at x,y in it
+# ("#rrggbb"), read from the X server as a screenshot would.
+window_size() { xwininfo -id "$WINDOW" | awk '/^  Width/ { w = $2 } /^  Height/ { h = $2 } END { print w, h }'; }
+pixel() {
+    xwd -silent -id "$WINDOW" | /usr/bin/python3 -c '
+import struct, sys
+data = sys.stdin.buffer.read()
+h = struct.unpack(">25I", data[:100])
+header, bpp, line, ncolours = h[0], h[11], h[12], h[19]
+x, y = int(sys.argv[1]), int(sys.argv[2])
+at = header + 12 * ncolours + y * line + x * bpp // 8
+print("#%06x" % (struct.unpack("<I", data[at:at + 4])[0] & 0xffffff))' "$1" "$2"
+}
+
+start_xvfb
+export HOME="$XDG_RUNTIME_DIR/home" XDG_CONFIG_HOME="$XDG_RUNTIME_DIR/home/.config"
+mkdir -p "$XDG_CONFIG_HOME/qt6ct" "$XDG_CONFIG_HOME/gtk-3.0"
+
+# Runs the program under one theme. Usage: check THEME WHAT MIN_WIDTH BAND
+# (BAND: the colour the band must be, or "dark" for any dark colour)
+check() {
+    local theme=$1 what=$2 min_width=$3 band=$4 size hints shown
+    QT_QPA_PLATFORMTHEME=$theme start_app
+    read -r width height < <(window_size)
+    ((width >= min_width && height * 270 / 300 >= width - 2 && height * 270 / 300 <= width + 2)) ||
+        fail "$what: the window is ${width}x$height, not the design grown for the font"
+    hints=$(xprop -id "$WINDOW" WM_NORMAL_HINTS)
+    [[ "$hints" == *"minimum size: $width by $height"* && "$hints" == *"maximum size: $width by $height"* ]] ||
+        fail "$what: the window is not fixed at ${width}x$height: $hints"
+    [[ "$(xwininfo -id "$WINDOW")" == *"Absolute upper-left X:  200"*"Absolute upper-left Y:  100"* ]] ||
+        fail "$what: the window is not at +200+100"
+    shown=$(pixel 3 $((height / 2)))
+    if [[ "$band" == dark ]]; then
+        local channel
+        for channel in ${shown:1:2} ${shown:3:2} ${shown:5:2}; do
+            ((16#$channel < 0x60)) || fail "$what: the band is $shown, a light slab in a dark theme"
+        done
+    else
+        [[ "$shown" == "$band" ]] || fail "$what: the band is $shown, not the field colour $band"
+    fi
+    echo "ok - $what: ${width}x$height, fixed at +200+100, the band $shown"
+    close_app
+    [[ "$APP_STATUS" == 0 ]] || fail "$what: the program ended with status $APP_STATUS"
+}
+
+cat >"$XDG_CONFIG_HOME/qt6ct/qt6ct.conf" <<'CONF'
+[Appearance]
+custom_palette=true
+color_scheme_path=/usr/share/qt6ct/colors/darker.conf
+style=Fusion
+
+[Fonts]
+general="DejaVu Sans,18,-1,5,50,0,0,0,0,0"
+CONF
+darker_base=$(grep -oP '^active_colors=\K.*' /usr/share/qt6ct/colors/darker.conf | cut -d, -f10 | tr -d ' ' | sed 's/^#ff/#/')
+check qt6ct "qt6ct at 18 pt with its darker palette" 500 "${darker_base,,}"
+
+cat >"$XDG_CONFIG_HOME/gtk-3.0/settings.ini" <<'CONF'
+[Settings]
+gtk-font-name=DejaVu Sans 11
+CONF
+GTK_THEME=Adwaita:dark check gtk3 "GNOME's 11 pt through the GTK theme, Adwaita dark" 300 dark
+echo "user settings end-to-end: all passed"
