@@ -31,7 +31,8 @@ struct Reading
         int step; // lines and spaces up from the staff's bottom line
         bool flat;
     };
-    QList<Mark> marks; // left to right within each staff
+    QList<Mark> marks;  // left to right within each staff
+    QList<QRect> clefs; // left to right: the tall symbols between the brace and the marks
 };
 
 class StaffReader
@@ -135,9 +136,19 @@ private:
         // The brace, the system line and the clefs are taller than any
         // accidental; the accidentals stand to the right of all of them.
         int clefsEnd = 0;
-        for (const Blob &part : std::as_const(parts))
-            if (part.box.height() > 3.1 * space)
+        QList<QRect> tall;
+        for (const Blob &part : std::as_const(parts)) {
+            if (part.box.height() > 3.1 * space) {
                 clefsEnd = std::max(clefsEnd, part.box.right());
+                tall << part.box;
+            }
+        }
+        // Of those, the brace is the leftmost, and the system line a hairline.
+        std::sort(tall.begin(), tall.end(),
+                  [](const QRect &a, const QRect &b) { return a.left() < b.left(); });
+        for (qsizetype i = 1; i < tall.size(); ++i)
+            if (tall[i].width() > space / 2)
+                reading.clefs << tall[i];
         // Dots (the F clef's) are no accidentals.
         parts.erase(std::remove_if(parts.begin(), parts.end(),
                                    [clefsEnd, space](const Blob &b) {
@@ -305,6 +316,23 @@ void TestSignaturePicture::engravesEachSignature()
     }
     QCOMPARE(treble, trebleSteps);
     QCOMPARE(bass, bassSteps);
+
+    // The G clef, the taller, on the upper staff, its curl round the G line;
+    // the F clef on the lower, beginning at its top line.
+    QCOMPARE(reading.clefs.size(), 2);
+    QRect gClef = reading.clefs[0];
+    QRect fClef = reading.clefs[1];
+    if (fClef.height() > gClef.height())
+        std::swap(gClef, fClef);
+    const qreal space = (reading.lines[4] - reading.lines[0]) / 4;
+    const qreal gLine = reading.lines[3];
+    QVERIFY2(gClef.top() < reading.lines[0] && gClef.bottom() > reading.lines[4] &&
+                 gClef.top() > reading.lines[0] - 2 * space &&
+                 gClef.bottom() < reading.lines[4] + 2 * space && gClef.contains(gClef.x(), gLine),
+             "the G clef is not on the upper staff");
+    QVERIFY2(std::abs(fClef.top() - reading.lines[5]) <= space / 2 &&
+                 fClef.bottom() > reading.lines[7] && fClef.bottom() < reading.lines[9] + space,
+             "the F clef is not on the lower staff");
 }
 
 void TestSignaturePicture::drawsInTheInkItIsGiven()
@@ -323,9 +351,9 @@ void TestSignaturePicture::drawsInTheInkItIsGiven()
     QVERIFY(inked > 500);
 }
 
-// The picture the tooltip shows is drawn for the screen's scale, rounded up
-// (1.5 draws at 2), in whole device pixels: its staff lines are solid rows
-// with nothing half-inked beside them.
+// The picture the tooltip shows is drawn in the tooltip's text colour, for
+// the screen's scale, rounded up (1.5 draws at 2), in whole device pixels:
+// its staff lines are solid rows with nothing half-inked beside them.
 void TestSignaturePicture::tooltipPictureIsSharpAtTheScreensScale()
 {
     if (qEnvironmentVariableIsSet("KEYCONV_TEST_WITHOUT_MUSIC_FONT"))
@@ -348,6 +376,33 @@ void TestSignaturePicture::tooltipPictureIsSharpAtTheScreensScale()
     const QByteArray png =
         QByteArray::fromBase64(html.mid(start, html.indexOf(u'"', start) - start).toLatin1());
     const QImage picture = QImage::fromData(png, "PNG").convertToFormat(QImage::Format_ARGB32);
+
+    // Drawn in the tooltip's own text colour, which reads on its background.
+    const QColor ink = tip->palette().color(QPalette::ToolTipText);
+    const QColor paper = tip->palette().color(QPalette::ToolTipBase);
+    const auto luminance = [](const QColor &c) {
+        const auto linear = [](qreal v) {
+            return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
+    };
+    const qreal contrast = (std::max(luminance(ink), luminance(paper)) + 0.05) /
+                           (std::min(luminance(ink), luminance(paper)) + 0.05);
+    QVERIFY2(contrast >= 4.5,
+             qPrintable(QStringLiteral("tooltip ink on paper: %1:1").arg(contrast)));
+    int inked = 0;
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            const QRgb pixel = picture.pixel(x, y);
+            if (qAlpha(pixel) != 255)
+                continue;
+            QVERIFY2(QColor(pixel).rgb() == ink.rgb(),
+                     qPrintable(QStringLiteral("ink %1, the tooltip's text is %2")
+                                    .arg(QColor(pixel).name(), ink.name())));
+            ++inked;
+        }
+    }
+    QVERIFY(inked > 500);
     const qreal scale = field.devicePixelRatioF();
     const int drawn = static_cast<int>(std::ceil(scale));
     QCOMPARE(picture.size(), keyconv::signaturePictureSize * drawn);
