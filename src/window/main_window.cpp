@@ -177,17 +177,17 @@ QPushButton *MainWindow::addButton(std::string_view caption, const QRect &geomet
 // proportions and stays fixed in size.
 void MainWindow::layOut()
 {
-    scale = keyconv::fittingScale(placements);
+    designScale = keyconv::fittingScale(placements);
     // fixed minimum and maximum: the window cannot be resized
-    setFixedSize(keyconv::scaled(keyconv::designSize, scale));
+    setFixedSize(keyconv::scaled(keyconv::designSize, designScale));
     for (const keyconv::Placement &placement : placements)
-        placement.widget->setGeometry(keyconv::scaled(placement.design, scale));
+        placement.widget->setGeometry(keyconv::scaled(placement.design, designScale));
 
     const QFontMetrics backdropMetrics = l->fontMetrics();
     const int backdropWidth =
-        std::min(qRound(60 * backdropMetrics.averageCharWidth() * scale), width());
+        std::min(qRound(60 * backdropMetrics.averageCharWidth() * designScale), width());
     l->setGeometry((width() - backdropWidth) / 2, 0, backdropWidth,
-                   qRound(10 * backdropMetrics.lineSpacing() * scale));
+                   qRound(10 * backdropMetrics.lineSpacing() * designScale));
 }
 
 // The band is white in a light palette and the palette's field colour in a

@@ -32,7 +32,7 @@ public:
 
     // The factor by which the design grows for the user's font; 1 at Qt's
     // default font, where the window is 270x300.
-    qreal layoutScale() const { return scale; }
+    qreal layoutScale() const { return designScale; }
 
     // Hands a caption to the handler exactly as the button bearing it does.
     void press(const QString &caption);
@@ -59,5 +59,5 @@ private:
     QPushButton *btnCompute = nullptr;
     QPixmap errorPicture;                       // the refusal dialog's icon, made once
     std::vector<keyconv::Placement> placements; // every placed widget's design
-    qreal scale = 1;
+    qreal designScale = 1;
 };
