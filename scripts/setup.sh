@@ -26,7 +26,7 @@ if [[ "${1:-}" == --tests || "${1:-}" == --bench ]]; then
         desktop-file-utils appstream lintian devscripts reuse man-db gtk-update-icon-cache hicolor-icon-theme
         openbox weston sway dbus-daemon dbus-session-bus-common at-spi2-core python3-pyatspi libglib2.0-bin
         mutter xwayland kwin-wayland kwin-style-breeze procps
-        qt6ct qt6-gtk-platformtheme
+        qt6ct qt6-gtk-platformtheme fonts-cantarell fonts-noto-core
         fcitx5 fcitx5-chinese-addons fcitx5-frontend-qt6 ibus ibus-libpinyin
     )
 fi

@@ -21,13 +21,23 @@ namespace {
 constexpr int lineEditHorizontalMargin = 2;
 constexpr int lineEditVerticalMargin = 1;
 
-// The room a text takes, as the widget draws it: a line edit scrolls a text
-// that does not leave it a pixel past its advance.
+// The room a text needs, as the widget draws it: across, its advance (a
+// line edit scrolls a text that does not leave it a pixel more); down, room
+// for its ink where the widget puts it, the line centred in the text area.
+// (The ink, not the line: a font with a tall line, Noto Sans say, still
+// fits its capitals in a low button.)
 QSize textSize(const QWidget *widget, const QString &text)
 {
     const QFontMetrics metrics = widget->fontMetrics();
+    const QRect ink = metrics.tightBoundingRect(text);
     const int extra = qobject_cast<const QLineEdit *>(widget) != nullptr ? 1 : 0;
-    return {metrics.horizontalAdvance(text) + extra, metrics.height()};
+    const int width = std::max(metrics.horizontalAdvance(text) + extra, ink.right() + 1);
+    const int line = metrics.height();
+    const int aboveInk = metrics.ascent() + ink.top();                 // from the line's top
+    const int belowInk = line - (metrics.ascent() + ink.bottom() + 1); // to the line's bottom
+    // Centred, the line sticks out (line - area) / 2 at each end.
+    const int height = std::max({line - 2 * aboveInk, line - 2 * belowInk, ink.height()});
+    return {width, height};
 }
 
 bool fits(const Placement &placement, qreal scale)

@@ -136,28 +136,44 @@ private slots:
 
 void TestUserSettings::everyTextShowsWholeAtTheUsersFontSize_data()
 {
+    QTest::addColumn<QString>("family");
     QTest::addColumn<int>("pointSize");
     QTest::addColumn<bool>("afterStart");
 
-    QTest::newRow("Qt's default") << 0 << false;
-    QTest::newRow("10 pt, KDE's") << 10 << false;
-    QTest::newRow("11 pt, GNOME's") << 11 << false;
-    QTest::newRow("12 pt") << 12 << false;
-    QTest::newRow("14 pt") << 14 << false;
-    QTest::newRow("18 pt") << 18 << false;
-    QTest::newRow("14 pt, set while running") << 14 << true;
+    const QString sameFamily;
+    QTest::newRow("Qt's default") << sameFamily << 0 << false;
+    QTest::newRow("10 pt") << sameFamily << 10 << false;
+    QTest::newRow("11 pt") << sameFamily << 11 << false;
+    QTest::newRow("12 pt") << sameFamily << 12 << false;
+    QTest::newRow("14 pt") << sameFamily << 14 << false;
+    QTest::newRow("18 pt") << sameFamily << 18 << false;
+    QTest::newRow("14 pt, set while running") << sameFamily << 14 << true;
+    // The desktops' own defaults, in their own fonts, and Qt's default size
+    // in the two fonts Debian gives it.
+    QTest::newRow("GNOME's Cantarell 11") << QStringLiteral("Cantarell") << 11 << false;
+    QTest::newRow("KDE's Noto Sans 10") << QStringLiteral("Noto Sans") << 10 << false;
+    QTest::newRow("Noto Sans at Qt's 9") << QStringLiteral("Noto Sans") << -9 << false;
+    QTest::newRow("DejaVu Sans at Qt's 9") << QStringLiteral("DejaVu Sans") << -9 << false;
 }
 
 // Every caption, the display's longest text and the refusal dialog show
 // whole, in the user's own size: the design grows by one factor instead.
 void TestUserSettings::everyTextShowsWholeAtTheUsersFontSize()
 {
+    QFETCH(QString, family);
     QFETCH(int, pointSize);
     QFETCH(bool, afterStart);
     const DesktopSettings restore;
     QFont font = QApplication::font();
-    if (pointSize > 0)
-        font.setPointSize(pointSize);
+    if (!family.isEmpty()) {
+        font.setFamily(family);
+        QVERIFY2(QFontInfo(font).family() == family,
+                 qPrintable(family + QStringLiteral(" is not installed")));
+    }
+    // A negative size is Qt's default size, where the design stands as it is.
+    const bool defaultSize = pointSize <= 0;
+    if (pointSize != 0)
+        font.setPointSize(std::abs(pointSize));
     if (!afterStart)
         QApplication::setFont(font);
     const std::unique_ptr<MainWindow> window = shownWindow();
@@ -168,7 +184,7 @@ void TestUserSettings::everyTextShowsWholeAtTheUsersFontSize()
     // One factor for the whole design, the window fixed at its size; at
     // Qt's default font the design as it stands.
     const qreal scale = window->layoutScale();
-    if (pointSize == 0)
+    if (defaultSize)
         QCOMPARE(scale, 1.0);
     else
         QVERIFY(scale >= 1.0);
