@@ -21,7 +21,7 @@ done
     fail "ibus-libpinyin is not installed"
 
 IM_PID=""
-trap '[[ -n "$IM_PID" ]] && kill "$IM_PID" 2>/dev/null; cleanup' EXIT
+trap '[[ -n "$IM_PID" ]] && kill "$IM_PID" 2>/dev/null || true; cleanup' EXIT
 
 # Waits up to ten seconds for a command to succeed. Usage: wait_for WHAT CMD...
 wait_for() {
@@ -39,8 +39,8 @@ convert_by_keys() {
     local im=$1
     start_app
     xdotool windowfocus --sync "$WINDOW"
-    sleep 0.3 # the input method takes the focus in
-    [[ -z "${check_active:-}" ]] || $check_active || fail "$im: the input method is not in Chinese mode"
+    # The input method takes the focus in, in Chinese mode.
+    wait_for "$im: the input method is not in Chinese mode with the program's focus" "$check_active"
     xdotool key --delay 300 c Down Return
     sleep 0.3
     expect_display "a小调" "$im: keys C, Down, Return"
@@ -48,8 +48,29 @@ convert_by_keys() {
     [[ "$APP_STATUS" == 0 ]] || fail "$im: the program ended with status $APP_STATUS"
 }
 
-# The user's own settings, in a home of the test's.
+# The user's own settings, in a home of the test's. The session bus starts
+# nothing by itself: asked for fcitx5 while ours is not up yet, it would
+# start another, with the machine's settings, that outlives the test.
 start_xvfb
+kill "$BUS_PID"
+cat >"$XDG_RUNTIME_DIR/bus.conf" <<'CONF'
+<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:tmpdir=/tmp</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+CONF
+bus=$(dbus-daemon --config-file="$XDG_RUNTIME_DIR/bus.conf" --fork --nopidfile --print-address=1 --print-pid=1) ||
+    fail "the session bus did not start"
+DBUS_SESSION_BUS_ADDRESS=$(sed -n 1p <<<"$bus")
+BUS_PID=$(sed -n 2p <<<"$bus")
 export HOME="$XDG_RUNTIME_DIR/home"
 export XDG_CONFIG_HOME="$HOME/.config" XDG_DATA_HOME="$HOME/.local/share" XDG_CACHE_HOME="$HOME/.cache"
 mkdir -p "$XDG_CONFIG_HOME/fcitx5"
@@ -84,9 +105,9 @@ fcitx() {
     gdbus call --session --dest org.fcitx.Fcitx5 --object-path /controller \
         --method "org.fcitx.Fcitx.Controller1.$1"
 }
-wait_for "fcitx5 did not start: $(tail -n 5 "$XDG_RUNTIME_DIR/fcitx5.log")" fcitx CurrentInputMethod
-[[ "$(fcitx CurrentInputMethod)" == "('pinyin',)" ]] ||
-    fail "fcitx5's input method is $(fcitx CurrentInputMethod), not pinyin"
+# It answers before it has loaded the profile: ready is pinyin chosen.
+pinyin_chosen() { [[ "$(fcitx CurrentInputMethod)" == "('pinyin',)" ]]; }
+wait_for "fcitx5 did not start with pinyin: $(fcitx CurrentInputMethod 2>&1; tail -n 5 "$XDG_RUNTIME_DIR/fcitx5.log")" pinyin_chosen
 # Active (2) is Chinese mode; the program's input context has the focus.
 fcitx5_active() {
     [[ "$(fcitx State)" == "(2,)" ]] &&

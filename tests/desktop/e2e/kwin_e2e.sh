@@ -42,7 +42,7 @@ KWIN_WAYLAND_NO_PERMISSION_CHECKS=1 QT_LOGGING_RULES="kwin_scripting=true" \
     "$XDG_RUNTIME_DIR/kwin_wayland" --virtual --xwayland --width 1024 --height 768 \
     --socket "$socket" >"$log" 2>&1 &
 KWIN_PID=$!
-trap 'kill "$KWIN_PID" 2>/dev/null; wait "$KWIN_PID" 2>/dev/null || true; a11y_cleanup; cleanup' EXIT
+trap 'kill "$KWIN_PID" 2>/dev/null || true; wait "$KWIN_PID" 2>/dev/null || true; a11y_cleanup; cleanup' EXIT
 
 # Waits up to ten seconds for a command to succeed. Usage: wait_for WHAT CMD...
 wait_for() {

@@ -35,7 +35,7 @@ socket=key-converter-mutter
 mutter --headless --wayland --virtual-monitor 1024x768 --wayland-display "$socket" \
     >"$XDG_RUNTIME_DIR/mutter.log" 2>&1 &
 MUTTER_PID=$!
-trap 'kill "$MUTTER_PID" 2>/dev/null; wait "$MUTTER_PID" 2>/dev/null || true; a11y_cleanup; cleanup' EXIT
+trap 'kill "$MUTTER_PID" 2>/dev/null || true; wait "$MUTTER_PID" 2>/dev/null || true; a11y_cleanup; cleanup' EXIT
 
 # Waits up to ten seconds for a command to succeed. Usage: wait_for WHAT CMD...
 wait_for() {
