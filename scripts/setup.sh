@@ -21,7 +21,7 @@ fi
 if [[ "${1:-}" == --tests || "${1:-}" == --bench ]]; then
     packages+=(
         googletest libgtest-dev
-        xvfb xdotool xclip x11-utils libx11-dev fonts-dejavu-core
+        xvfb xdotool xclip x11-utils x11-apps libx11-dev fonts-dejavu-core
         clang-tidy cppcheck clang-format
         desktop-file-utils appstream lintian devscripts reuse man-db gtk-update-icon-cache hicolor-icon-theme
         openbox weston sway dbus-daemon dbus-session-bus-common at-spi2-core python3-pyatspi libglib2.0-bin

@@ -21,7 +21,8 @@ source "$common/a11y_session.sh"
 for tool in kwin_wayland Xwayland gdbus xdotool; do
     command -v "$tool" >/dev/null || fail "$tool is not installed"
 done
-[[ -n "$(compgen -G '/usr/lib/*/qt*/plugins/org.kde.kdecoration2/breezedecoration.so')" ]] ||
+# (KWin 5's decorations are kdecoration2 plugins, KWin 6's kdecoration3.)
+[[ -n "$(compgen -G '/usr/lib/*/qt*/plugins/org.kde.kdecoration[0-9]/*breeze*.so')" ]] ||
     fail "kwin-style-breeze is not installed"
 ls /usr/lib/*/qt6/plugins/platforms/libqwayland-generic.so >/dev/null 2>&1 ||
     fail "qt6-wayland is not installed"
