@@ -188,10 +188,18 @@ to_window 大小调转换器 'w.closeWindow()'
 expect_end "KWin's close on wayland-egl"
 
 # 3. Through XWayland, which the program chooses where both are offered.
-xwayland=$(ps -o args= --ppid "$KWIN_PID" | grep -m1 Xwayland) || fail "KWin started no Xwayland"
-DISPLAY=$(grep -oP 'Xwayland \K:[0-9]+' <<<"$xwayland")
+# KWin listens for X clients itself and starts Xwayland when one comes: its
+# display is the X socket KWin holds open.
+x_display() {
+    local inode
+    for inode in $(ls -l "/proc/$KWIN_PID/fd" 2>/dev/null | grep -oP 'socket:\[\K[0-9]+'); do
+        awk -v inode="$inode" '$7 == inode && $8 ~ /\.X11-unix\/X[0-9]+$/ { sub(/.*X/, ":", $8); print $8 }' /proc/net/unix
+    done | head -n1
+}
+DISPLAY=$(x_display)
+[[ -n "$DISPLAY" ]] || fail "KWin offers no X display"
 export DISPLAY
-[[ "$xwayland" =~ -auth\ ([^ ]+) ]] && export XAUTHORITY="${BASH_REMATCH[1]}"
+xauthority=$(compgen -G "$XDG_RUNTIME_DIR/xauth_*" | head -n1) && export XAUTHORITY="$xauthority"
 WAYLAND_DISPLAY=$socket start_app
 [[ "$(field 6 大小调转换器)" == "200 100 "* ]] ||
     fail "through XWayland the frame is at $(field 6 大小调转换器), not +200+100"
