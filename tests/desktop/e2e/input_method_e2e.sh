@@ -40,7 +40,7 @@ convert_by_keys() {
     start_app
     xdotool windowfocus --sync "$WINDOW"
     # The input method takes the focus in, in Chinese mode.
-    wait_for "$im: the input method is not in Chinese mode with the program's focus" "$check_active"
+    wait_for "$im: the input method is not in Chinese mode for the program" "$check_active"
     xdotool key --delay 300 c Down Return
     sleep 0.3
     expect_display "a小调" "$im: keys C, Down, Return"
@@ -108,10 +108,11 @@ fcitx() {
 # It answers before it has loaded the profile: ready is pinyin chosen.
 pinyin_chosen() { [[ "$(fcitx CurrentInputMethod)" == "('pinyin',)" ]]; }
 wait_for "fcitx5 did not start with pinyin: $(fcitx CurrentInputMethod 2>&1; tail -n 5 "$XDG_RUNTIME_DIR/fcitx5.log")" pinyin_chosen
-# Active (2) is Chinese mode; the program's input context has the focus.
+# Active (2) is Chinese mode, and the program is connected to fcitx5. (Whether
+# its input context has the focus is the program's to say: Qt 6.8 focuses none
+# on a field that takes no text.)
 fcitx5_active() {
-    [[ "$(fcitx State)" == "(2,)" ]] &&
-        [[ "$(fcitx DebugInfo)" == *"program:key-converter "*"focus:1"* ]]
+    [[ "$(fcitx State)" == "(2,)" ]] && [[ "$(fcitx DebugInfo)" == *"program:key-converter "* ]]
 }
 export QT_IM_MODULE=fcitx XMODIFIERS=@im=fcitx
 check_active=fcitx5_active convert_by_keys "fcitx5 pinyin"
