@@ -128,8 +128,10 @@ answered() {
 }
 wait_for "the program did not answer the resize request" answered
 alive "the resize request"
-[[ "$(last_geometry)" == "270 300" && "$(windows)" == "$APP_ID|大小调转换器|270 300" ]] ||
-    fail "after a 600x500 resize request the window is $(last_geometry) (sway: $(windows))"
+# Qt 6.8 takes the configured size first and its own back once the state is
+# reported: the last word is 270x300.
+kept_size() { [[ "$(last_geometry)" == "270 300" && "$(windows)" == "$APP_ID|大小调转换器|270 300" ]]; }
+wait_for "after a 600x500 resize request the window is $(last_geometry) (sway: $(windows))" kept_size
 echo "ok - a 600x500 resize request leaves it at 270x300"
 
 # sway's kill asks the window to close, as its close binding does.
