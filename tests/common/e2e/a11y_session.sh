@@ -25,6 +25,17 @@ screen_reader() {
     done
 }
 
+# What the program (APP_ID) shows, as read over the accessibility bus: a line
+# a window and the display (atspi_read.py). With --press NAME..., presses
+# those buttons first.
+read_program() { /usr/bin/python3 "$(dirname "${BASH_SOURCE[0]}")/atspi_read.py" "$APP_ID" "$@"; }
+expect_read() {
+    local expected=$1 what=$2 got
+    got=$(read_program)
+    grep -qxF "$expected" <<<"$got" || fail "$what: expected '$expected', read: $got"
+    echo "ok - $what: $expected"
+}
+
 # The readers of the tests are pyatspi scripts.
 need_pyatspi() {
     /usr/bin/python3 -c 'import pyatspi' 2>/dev/null || fail "python3-pyatspi is not installed"

@@ -117,6 +117,33 @@ wait_app() {
     APP_PID=""
 }
 
+# Waits up to ten seconds for a command to succeed. Usage: wait_for WHAT CMD...
+wait_for() {
+    local what=$1
+    shift
+    for _ in $(seq 200); do
+        "$@" >/dev/null 2>&1 && return 0
+        sleep 0.05
+    done
+    fail "$what"
+}
+
+# The program, asked to close, ends within five seconds with status 0; sets
+# APP_STATUS. Usage: expect_end WHAT [FILE OF WHAT IT SAID]
+expect_end() {
+    local what=$1 said=${2:-/dev/null}
+    for _ in $(seq 100); do
+        kill -0 "$APP_PID" 2>/dev/null || break
+        sleep 0.05
+    done
+    if kill -0 "$APP_PID" 2>/dev/null; then
+        kill -9 "$APP_PID"
+        fail "$what: the program was still running five seconds later"
+    fi
+    wait_app
+    [[ "$APP_STATUS" == 0 ]] || fail "$what: the program ended with status $APP_STATUS: $(cat "$said")"
+}
+
 # Where the window's inner area starts on the screen: +200+100 on a bare X
 # server; a test that runs elsewhere (under a window manager, inside a
 # compositor) sets these to what it found.

@@ -23,16 +23,6 @@ done
 IM_PID=""
 trap '[[ -n "$IM_PID" ]] && kill "$IM_PID" 2>/dev/null || true; cleanup' EXIT
 
-# Waits up to ten seconds for a command to succeed. Usage: wait_for WHAT CMD...
-wait_for() {
-    local what=$1
-    shift
-    for _ in $(seq 200); do
-        "$@" >/dev/null 2>&1 && return 0
-        sleep 0.05
-    done
-    fail "$what"
-}
 
 # C, Down, Return from the moment the window opens, then the display.
 convert_by_keys() {

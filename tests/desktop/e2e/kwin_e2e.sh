@@ -45,16 +45,6 @@ KWIN_WAYLAND_NO_PERMISSION_CHECKS=1 QT_LOGGING_RULES="kwin_scripting=true" \
 KWIN_PID=$!
 trap 'kill "$KWIN_PID" 2>/dev/null || true; wait "$KWIN_PID" 2>/dev/null || true; a11y_cleanup; cleanup' EXIT
 
-# Waits up to ten seconds for a command to succeed. Usage: wait_for WHAT CMD...
-wait_for() {
-    local what=$1
-    shift
-    for _ in $(seq 200); do
-        "$@" >/dev/null 2>&1 && return 0
-        sleep 0.05
-    done
-    fail "$what"
-}
 kwin_ready() {
     [[ -S "$XDG_RUNTIME_DIR/$socket" ]] &&
         gdbus introspect --session --dest org.kde.KWin --object-path /Scripting >/dev/null
@@ -100,27 +90,6 @@ titled('${1:-}').forEach(function (w) {
 # Does something to the window titled $1: a script statement on w.
 to_window() { kwin_script "$windows_js titled('$1').forEach(function (w) { $2; });" >/dev/null; }
 field() { cut -d'|' -f"$1" <<<"$(windows "$2")"; }
-read_program() { /usr/bin/python3 "$common/atspi_read.py" "$APP_ID" "$@"; }
-expect_read() {
-    local expected=$1 what=$2 got
-    got=$(read_program)
-    grep -qxF "$expected" <<<"$got" || fail "$what: expected '$expected', read: $got"
-    echo "ok - $what: $expected"
-}
-expect_end() {
-    local what=$1
-    for _ in $(seq 100); do
-        kill -0 "$APP_PID" 2>/dev/null || break
-        sleep 0.05
-    done
-    if kill -0 "$APP_PID" 2>/dev/null; then
-        kill -9 "$APP_PID"
-        fail "$what: the program was still running five seconds later"
-    fi
-    wait_app
-    [[ "$APP_STATUS" == 0 ]] || fail "$what: the program ended with status $APP_STATUS"
-    echo "ok - $what ends the program with status 0"
-}
 
 # 1. Native Wayland.
 WAYLAND_DISPLAY=$socket "$KEY_CONVERTER" 2>"$XDG_RUNTIME_DIR/program.log" &
@@ -174,6 +143,7 @@ read_program --press 确定 >/dev/null
 expect_read "display 转成大调" "the refused press kept the text"
 to_window 大小调转换器 'w.closeWindow()'
 expect_end "KWin's close"
+echo "ok - KWin's close ends the program with status 0"
 
 # 2. Wayland by another of its platform names: full screen and back as well.
 QT_QPA_PLATFORM=wayland-egl WAYLAND_DISPLAY=$socket "$KEY_CONVERTER" 2>"$XDG_RUNTIME_DIR/program.log" &
@@ -186,6 +156,7 @@ wait_for "QT_QPA_PLATFORM=wayland-egl, back from full screen, the window is $(wi
 echo "ok - QT_QPA_PLATFORM=wayland-egl: full screen on the whole output and back at 270x300"
 to_window 大小调转换器 'w.closeWindow()'
 expect_end "KWin's close on wayland-egl"
+echo "ok - KWin's close on wayland-egl ends the program with status 0"
 
 # 3. Through XWayland, which the program chooses where both are offered.
 # KWin listens for X clients itself and starts Xwayland when one comes: its

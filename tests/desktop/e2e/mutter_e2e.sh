@@ -37,40 +37,8 @@ mutter --headless --wayland --virtual-monitor 1024x768 --wayland-display "$socke
 MUTTER_PID=$!
 trap 'kill "$MUTTER_PID" 2>/dev/null || true; wait "$MUTTER_PID" 2>/dev/null || true; a11y_cleanup; cleanup' EXIT
 
-# Waits up to ten seconds for a command to succeed. Usage: wait_for WHAT CMD...
-wait_for() {
-    local what=$1
-    shift
-    for _ in $(seq 200); do
-        "$@" >/dev/null 2>&1 && return 0
-        sleep 0.05
-    done
-    fail "$what"
-}
 mutter_ready() { [[ -S "$XDG_RUNTIME_DIR/$socket" ]] && grep -q "X11 display" "$XDG_RUNTIME_DIR/mutter.log"; }
 wait_for "mutter did not start: $(tail -n 5 "$XDG_RUNTIME_DIR/mutter.log")" mutter_ready
-read_program() { /usr/bin/python3 "$common/atspi_read.py" "$APP_ID" "$@"; }
-expect_read() {
-    local expected=$1 what=$2 got
-    got=$(read_program)
-    grep -qxF "$expected" <<<"$got" || fail "$what: expected '$expected', read: $got"
-    echo "ok - $what: $expected"
-}
-# Waits up to five seconds for the program to end; sets APP_STATUS.
-expect_end() {
-    local what=$1
-    for _ in $(seq 100); do
-        kill -0 "$APP_PID" 2>/dev/null || break
-        sleep 0.05
-    done
-    if kill -0 "$APP_PID" 2>/dev/null; then
-        kill -9 "$APP_PID"
-        fail "$what: the program was still running five seconds later"
-    fi
-    wait_app
-    [[ "$APP_STATUS" == 0 ]] || fail "$what: the program ended with status $APP_STATUS"
-    echo "ok - $what ends the program with status 0"
-}
 
 # 1. Native Wayland.
 protocol="$XDG_RUNTIME_DIR/wayland.log"
@@ -99,6 +67,7 @@ expect_read "display c小调转成大调" "the refused press kept the text"
 
 /usr/bin/python3 "$common/mutter_keys.py" Alt_L+F4
 expect_end "mutter's Alt+F4"
+echo "ok - mutter's Alt+F4 ends the program with status 0"
 
 # 2. Through XWayland, which the program chooses where both are offered.
 DISPLAY=$(grep -oP 'Using public X11 display \K:[0-9]+' "$XDG_RUNTIME_DIR/mutter.log")

@@ -55,16 +55,6 @@ session+=(DBUS_SESSION_BUS_ADDRESS="$DBUS_SESSION_BUS_ADDRESS")
     sway --config "$runtime/config" >"$runtime/sway.log" 2>&1 &
 SWAY_PID=$!
 
-# Waits up to five seconds for a command to succeed. Usage: wait_for WHAT CMD...
-wait_for() {
-    local what=$1
-    shift
-    for _ in $(seq 100); do
-        "$@" && return 0
-        sleep 0.05
-    done
-    fail "$what"
-}
 sway_ready() { compgen -G "$runtime/sway-ipc.*.sock" >/dev/null && [[ -S "$runtime/wayland-1" ]]; }
 wait_for "sway did not start: $(cat "$runtime/sway.log")" sway_ready
 swaysock=$(compgen -G "$runtime/sway-ipc.*.sock")
@@ -152,18 +142,7 @@ for ((try = 1; try <= tries; try++)); do
     APP_PID=$!
     wait_for "close $try: no window appeared: $(cat "$runtime/close.log")" has_window
     sway_msg "$select kill" >/dev/null
-    ended() { ! kill -0 "$APP_PID" 2>/dev/null; }
-    for _ in $(seq 100); do
-        ended && break
-        sleep 0.05
-    done
-    if ! ended; then
-        kill -9 "$APP_PID"
-        fail "close $try of $tries: the program was still running five seconds after its window closed"
-    fi
-    wait_app
-    [[ "$APP_STATUS" == 0 ]] ||
-        fail "close $try of $tries: the program ended with status $APP_STATUS: $(cat "$runtime/close.log")"
+    expect_end "close $try of $tries" "$runtime/close.log"
 done
 echo "ok - $tries closes in a row each end the program within five seconds with status 0"
 echo "sway end-to-end: all passed"

@@ -65,13 +65,6 @@ close_app
 [[ "$APP_STATUS" == 0 ]] || fail "X11 run ended with status $APP_STATUS"
 
 # 2. Only Wayland offered: native Wayland, into the compositor.
-read_program() { /usr/bin/python3 "$common/atspi_read.py" "$APP_ID"; }
-expect_read() {
-    local expected=$1 what=$2 got
-    got=$(read_program)
-    grep -qxF "$expected" <<<"$got" || fail "$what: expected '$expected', read: $got"
-    echo "ok - $what: $expected"
-}
 icons() { "$X_FIND_ICONS" "$OUTPUT"; }
 # A title bar's icon sits 9,5 into its frame; the frame's inner area starts 3,30 in.
 protocol="$XDG_RUNTIME_DIR/wayland.log"
@@ -179,17 +172,7 @@ for ((try = 1; try <= tries; try++)); do
     [[ -n "$icon_x" ]] || fail "close $try: no window appeared: $(cat "$XDG_RUNTIME_DIR/close.log")"
     sleep 0.2
     xdotool mousemove $((icon_x - 9 + 276 - 18)) $((icon_y - 5 + 15)) click 1
-    for _ in $(seq 100); do
-        kill -0 "$APP_PID" 2>/dev/null || break
-        sleep 0.05
-    done
-    if kill -0 "$APP_PID" 2>/dev/null; then
-        kill -9 "$APP_PID"
-        fail "close $try of $tries: the program was still running five seconds after its close control"
-    fi
-    wait_app
-    [[ "$APP_STATUS" == 0 ]] ||
-        fail "close $try of $tries: the program ended with status $APP_STATUS: $(cat "$XDG_RUNTIME_DIR/close.log")"
+    expect_end "close $try of $tries" "$XDG_RUNTIME_DIR/close.log"
 done
 echo "ok - $tries closes in a row each end the program within five seconds with status 0"
 echo "weston end-to-end: all passed"
