@@ -71,6 +71,8 @@ APP_PID=""
 cleanup() {
     [[ -n "$APP_PID" ]] && kill "$APP_PID" 2>/dev/null || true
     [[ -n "${XVFB_PID:-}" ]] && stop_xvfb
+    # A session bus started without an X server (for a Wayland compositor).
+    [[ -n "$BUS_PID" ]] && kill "$BUS_PID" 2>/dev/null || true
     [[ -n "${XDG_RUNTIME_DIR:-}" ]] && rm -rf "$XDG_RUNTIME_DIR" || true
 }
 trap cleanup EXIT
