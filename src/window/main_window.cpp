@@ -92,8 +92,8 @@ MainWindow::MainWindow(QWidget *parent)
     move(200, 100);
     setWindowTitle(QStringLiteral("大小调转换器"));
 
-    // A panel in the window's light colour: bound to the display text, but
-    // drawn in its own background colour so that the text never shows. It
+    // A panel, white or in a dark palette's field colour: bound to the display
+    // text, but drawn in its own background colour so that the text never shows. It
     // asks for 60 average characters by 10 lines of its font, stacked against
     // the top edge and centred, never wider than the window (see layOut).
     l = new QLabel(this);

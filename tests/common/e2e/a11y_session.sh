@@ -41,6 +41,21 @@ need_pyatspi() {
     /usr/bin/python3 -c 'import pyatspi' 2>/dev/null || fail "python3-pyatspi is not installed"
 }
 
+# What a headless Wayland compositor's session starts from, as a desktop's
+# does: Qt's Wayland support, a private runtime directory (the home too), no
+# display yet, a session bus and the accessibility bus behind it.
+start_compositor_session() {
+    ls /usr/lib/*/qt6/plugins/platforms/libqwayland-generic.so >/dev/null 2>&1 ||
+        fail "qt6-wayland is not installed"
+    need_pyatspi
+    XDG_RUNTIME_DIR=$(mktemp -d)
+    chmod 0700 "$XDG_RUNTIME_DIR"
+    export XDG_RUNTIME_DIR HOME="$XDG_RUNTIME_DIR"
+    unset DISPLAY WAYLAND_DISPLAY
+    start_session_bus
+    start_a11y_bus
+}
+
 start_a11y_bus() {
     [[ -x /usr/libexec/at-spi-bus-launcher ]] || fail "at-spi2-core is not installed"
     # The session bus is the X session's (start_xvfb).

@@ -24,16 +24,7 @@ done
 # (KWin 5's decorations are kdecoration2 plugins, KWin 6's kdecoration3.)
 [[ -n "$(compgen -G '/usr/lib/*/qt*/plugins/org.kde.kdecoration[0-9]/*breeze*.so')" ]] ||
     fail "kwin-style-breeze is not installed"
-ls /usr/lib/*/qt6/plugins/platforms/libqwayland-generic.so >/dev/null 2>&1 ||
-    fail "qt6-wayland is not installed"
-need_pyatspi
-
-XDG_RUNTIME_DIR=$(mktemp -d)
-chmod 0700 "$XDG_RUNTIME_DIR"
-export XDG_RUNTIME_DIR HOME="$XDG_RUNTIME_DIR"
-unset DISPLAY WAYLAND_DISPLAY
-start_session_bus
-start_a11y_bus
+start_compositor_session
 # kwin_wayland carries a file capability, which a plain process may not take
 # up: a copy of it runs without.
 cp /usr/bin/kwin_wayland "$XDG_RUNTIME_DIR/kwin_wayland"

@@ -21,16 +21,7 @@ for tool in mutter Xwayland xprop xwininfo; do
     command -v "$tool" >/dev/null || fail "$tool is not installed"
 done
 /usr/bin/python3 -c 'from gi.repository import Gio' 2>/dev/null || fail "python3-gi is not installed"
-ls /usr/lib/*/qt6/plugins/platforms/libqwayland-generic.so >/dev/null 2>&1 ||
-    fail "qt6-wayland is not installed"
-need_pyatspi
-
-XDG_RUNTIME_DIR=$(mktemp -d)
-chmod 0700 "$XDG_RUNTIME_DIR"
-export XDG_RUNTIME_DIR HOME="$XDG_RUNTIME_DIR"
-unset DISPLAY WAYLAND_DISPLAY
-start_session_bus
-start_a11y_bus
+start_compositor_session
 socket=key-converter-mutter
 mutter --headless --wayland --virtual-monitor 1024x768 --wayland-display "$socket" \
     >"$XDG_RUNTIME_DIR/mutter.log" 2>&1 &
