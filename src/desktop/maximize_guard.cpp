@@ -5,6 +5,8 @@
 
 #include "maximize_guard.h"
 
+#include "platform_choice.h"
+
 #include <QGuiApplication>
 #include <QPlatformSurfaceEvent>
 #include <QScreen>
@@ -107,7 +109,7 @@ protected:
 
 void keepMaximizeHarmless()
 {
-    if (!QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+    if (!runsOnWayland())
         return;
     QCoreApplication::instance()->installEventFilter(
         new SurfaceWatcher(QCoreApplication::instance()));

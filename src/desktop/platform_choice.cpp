@@ -5,6 +5,7 @@
 
 #include "platform_choice.h"
 
+#include <QGuiApplication>
 #include <QRegularExpression>
 #include <QtGlobal>
 
@@ -136,6 +137,11 @@ QString describeMissingPlatform(const QStringList &qtMessages)
     return QStringLiteral("key-converter: found no display: %1. Run it in a graphical desktop "
                           "session, or headless with: xvfb-run key-converter")
         .arg(cause);
+}
+
+bool runsOnWayland()
+{
+    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
 }
 
 } // namespace keyconv

@@ -23,4 +23,8 @@ void choosePlatform();
 // when the user chose the platform.
 QString describeMissingPlatform(const QStringList &qtMessages);
 
+// Whether the running application is on Wayland, by any of the names of Qt's
+// Wayland platform (wayland, wayland-egl, ...).
+bool runsOnWayland();
+
 } // namespace keyconv

@@ -5,6 +5,8 @@
 
 #include "session_end.h"
 
+#include "platform_choice.h"
+
 #include <QGuiApplication>
 
 #include <cstdio>
@@ -18,7 +20,7 @@ namespace keyconv {
 
 void endSession(int status)
 {
-    if (!QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+    if (!runsOnWayland())
         return;
     // What the compositor still has to hear about the closed windows.
     QGuiApplication::sync();
