@@ -6,19 +6,16 @@
 # screen reader's switch turned on (the benchmark turns it off again).
 # Source it after x_session.sh.
 
-A11Y_PIDS=()
-a11y_cleanup() {
-    local pid
-    for pid in "${A11Y_PIDS[@]}"; do
-        kill "$pid" 2>/dev/null || true
-    done
-}
 
-# What a screen reader does as it starts (on), and as it stops (off).
+# What a screen reader does as it starts (on), and as it stops (off): it sets
+# the bus's IsEnabled, which every release has and Qt watches, and
+# ScreenReaderEnabled where the bus still has it (at-spi2-core 2.62 dropped it).
 screen_reader() {
-    local value=true property
+    local value=true property properties=(IsEnabled)
     [[ $1 == off ]] && value=false
-    for property in IsEnabled ScreenReaderEnabled; do
+    gdbus introspect --session --dest org.a11y.Bus --object-path /org/a11y/bus |
+        grep -q ScreenReaderEnabled && properties+=(ScreenReaderEnabled)
+    for property in "${properties[@]}"; do
         gdbus call --session --dest org.a11y.Bus --object-path /org/a11y/bus \
             --method org.freedesktop.DBus.Properties.Set org.a11y.Status "$property" "<$value>" \
             >/dev/null || fail "the accessibility bus did not take the screen reader's switch"
@@ -45,8 +42,7 @@ need_pyatspi() {
 # does: Qt's Wayland support, a private runtime directory (the home too), no
 # display yet, a session bus and the accessibility bus behind it.
 start_compositor_session() {
-    ls /usr/lib/*/qt6/plugins/platforms/libqwayland-generic.so >/dev/null 2>&1 ||
-        fail "qt6-wayland is not installed"
+    need_qt_wayland
     need_pyatspi
     XDG_RUNTIME_DIR=$(mktemp -d)
     chmod 0700 "$XDG_RUNTIME_DIR"
@@ -60,14 +56,13 @@ start_a11y_bus() {
     [[ -x /usr/libexec/at-spi-bus-launcher ]] || fail "at-spi2-core is not installed"
     # The session bus is the X session's (start_xvfb).
     [[ -n "${DBUS_SESSION_BUS_ADDRESS:-}" ]] || fail "no session bus: call start_xvfb first"
+    # Stopped by the shared cleanup; the bus daemon it starts ends with it.
     /usr/libexec/at-spi-bus-launcher --launch-immediately >/dev/null 2>&1 &
-    A11Y_PIDS+=("$!")
-    for _ in $(seq 100); do
+    STARTED_PIDS+=("$!")
+    a11y_bus_up() {
         gdbus call --session --dest org.a11y.Bus --object-path /org/a11y/bus \
-            --method org.a11y.Bus.GetAddress >/dev/null 2>&1 && break
-        sleep 0.05
-    done
+            --method org.a11y.Bus.GetAddress
+    }
+    wait_for "the accessibility bus did not start" a11y_bus_up
     screen_reader on
-    # The bus daemon that at-spi-bus-launcher starts lives in its process group.
-    trap 'a11y_cleanup; cleanup' EXIT
 }

@@ -13,6 +13,16 @@ fail() {
     exit 1
 }
 
+# Deadlines are of time, not of polls: on a busy machine each poll takes
+# longer, and a count of polls would stretch with it. Milliseconds.
+now_ms() {
+    local now=${EPOCHREALTIME/[.,]/}
+    echo $((now / 1000))
+}
+# The moment SECONDS (a whole number) from now; whether that moment is still ahead.
+deadline_in() { echo $(($(now_ms) + $1 * 1000)); }
+before() { (($(now_ms) < $1)); }
+
 start_xvfb() {
     # A desktop session provides a private runtime directory; so does this one.
     XDG_RUNTIME_DIR=$(mktemp -d)
@@ -20,7 +30,7 @@ start_xvfb() {
     # A display number of its own, picked at random from a wide range: tests
     # run side by side, and a server that is shutting down can still take
     # down the sockets of a new one that took its number.
-    local number
+    local number deadline
     for _ in $(seq 20); do
         number=$((1000 + RANDOM))
         [[ -e /tmp/.X$number-lock || -e /tmp/.X11-unix/X$number ]] && continue
@@ -28,7 +38,8 @@ start_xvfb() {
         # resets when it leaves refuses whoever connects next for a moment.
         Xvfb ":$number" -screen 0 1024x768x24 -nolisten tcp -noreset >/dev/null 2>&1 &
         XVFB_PID=$!
-        for _ in $(seq 100); do
+        deadline=$(deadline_in 20)
+        while before "$deadline"; do
             # Ours only once the lock names our server: two tests may race
             # for one number, and the loser must not talk to the winner.
             if [[ "$(tr -d ' \n' 2>/dev/null </tmp/.X$number-lock)" == "$XVFB_PID" ]] &&
@@ -43,6 +54,14 @@ start_xvfb() {
         kill "$XVFB_PID" 2>/dev/null || true
     done
     fail "Xvfb did not start"
+}
+
+# Qt's Wayland platform plugin: libqwayland-generic.so from qt6-wayland up to
+# Qt 6.9; libqwayland.so, which serves every Wayland platform name, from
+# qtbase's libqt6waylandclient6 from Qt 6.10 on.
+QT_WAYLAND_PLUGINS=/usr/lib/*/qt6/plugins/platforms/libqwayland*.so
+need_qt_wayland() {
+    compgen -G "$QT_WAYLAND_PLUGINS" >/dev/null || fail "Qt's Wayland platform plugin is not installed"
 }
 
 # A desktop session has a D-Bus session bus, and Qt asks it at start (for
@@ -63,14 +82,29 @@ start_session_bus() {
 stop_xvfb() {
     [[ -n "$BUS_PID" ]] && kill "$BUS_PID" 2>/dev/null || true
     BUS_PID=""
-    kill "$XVFB_PID" 2>/dev/null && wait "$XVFB_PID" 2>/dev/null || true
+    [[ -n "${XVFB_PID:-}" ]] && kill "$XVFB_PID" 2>/dev/null && wait "$XVFB_PID" 2>/dev/null || true
     XVFB_PID=""
 }
 
+# Stops what the test started, each step on its own: one that has ended
+# already, or fails to stop, must not keep the others running. A test that
+# starts more (a window manager, a compositor) names it in STARTED_PIDS, and
+# what else to clean in CLEANUP_STEPS.
 APP_PID=""
+STARTED_PIDS=()
+CLEANUP_STEPS=()
 cleanup() {
+    local pid step
+    for step in "${CLEANUP_STEPS[@]}"; do
+        eval "$step" || true
+    done
     [[ -n "$APP_PID" ]] && kill "$APP_PID" 2>/dev/null || true
-    [[ -n "${XVFB_PID:-}" ]] && stop_xvfb
+    for pid in "${STARTED_PIDS[@]}"; do
+        kill "$pid" 2>/dev/null || true
+        # Reaped, so that nothing of ours outlives the test.
+        wait "$pid" 2>/dev/null || true
+    done
+    stop_xvfb
     # A session bus started without an X server (for a Wayland compositor).
     [[ -n "$BUS_PID" ]] && kill "$BUS_PID" 2>/dev/null || true
     [[ -n "${XDG_RUNTIME_DIR:-}" ]] && rm -rf "$XDG_RUNTIME_DIR" || true
@@ -90,13 +124,16 @@ window_named() {
     return 1
 }
 
-# Starts the program and waits for its window; sets WINDOW.
+# Starts the program and waits for its window; sets WINDOW. How long a start
+# takes is not what these tests measure: a loaded machine gets a minute.
 start_app() {
     APP_STDERR=$(mktemp)
     "$KEY_CONVERTER" 2>"$APP_STDERR" &
     APP_PID=$!
     WINDOW=""
-    for _ in $(seq 200); do
+    local deadline
+    deadline=$(deadline_in 60)
+    while before "$deadline"; do
         WINDOW=$(window_named '大小调转换器' || true)
         [[ -n "$WINDOW" ]] && break
         kill -0 "$APP_PID" 2>/dev/null || fail "key-converter exited at start: $(cat "$APP_STDERR")"
@@ -106,10 +143,13 @@ start_app() {
     sleep 0.3 # let the first paint land
 }
 
-# Closes the window as a window manager's close control does; sets APP_STATUS.
+# Closes the window as a window manager's close control does, and expects
+# the program to end with status 0. Usage: close_app [WHAT]
 close_app() {
     "$X_CLOSE_WINDOW" "$WINDOW"
     wait_app
+    [[ "$APP_STATUS" == 0 ]] ||
+        fail "${1:-closing the window}: the program ended with status $APP_STATUS: $(cat "$APP_STDERR")"
 }
 
 # Waits for the program to end, however it was asked to; sets APP_STATUS.
@@ -119,23 +159,42 @@ wait_app() {
     APP_PID=""
 }
 
-# Waits up to ten seconds for a command to succeed. Usage: wait_for WHAT CMD...
-wait_for() {
-    local what=$1
+# Whether a command succeeds within SECONDS, tried every 50 ms.
+# Usage: succeeds_within SECONDS CMD...
+succeeds_within() {
+    local deadline
+    deadline=$(deadline_in "$1")
     shift
-    for _ in $(seq 200); do
-        "$@" >/dev/null 2>&1 && return 0
+    until "$@" >/dev/null 2>&1; do
+        before "$deadline" || return 1
         sleep 0.05
     done
-    fail "$what"
+}
+
+# Waits for a command to succeed: up to ten seconds, or as many as --within
+# says. The failure says WHAT, then what the function named by --detail
+# prints, run at the deadline so that it tells the state of then.
+# Usage: wait_for [--within SECONDS] [--detail FUNCTION] WHAT CMD...
+wait_for() {
+    local within=10 detail="" what
+    while [[ $1 == --within || $1 == --detail ]]; do
+        [[ $1 == --within ]] && within=$2 || detail=$2
+        shift 2
+    done
+    what=$1
+    shift
+    succeeds_within "$within" "$@" || fail "$what${detail:+: $("$detail" 2>&1)}"
 }
 
 # The program, asked to close, ends within five seconds with status 0; sets
-# APP_STATUS. Usage: expect_end WHAT [FILE OF WHAT IT SAID]
+# APP_STATUS. Five seconds is what this measures: a close that hangs, hangs
+# for good, while a closing program on a loaded machine still ends in one or
+# two. Call it once the window is gone, so that the time is the program's
+# own and not the window manager's. Usage: expect_end WHAT [FILE OF WHAT IT SAID]
 expect_end() {
-    local what=$1 said=${2:-/dev/null}
-    for _ in $(seq 100); do
-        kill -0 "$APP_PID" 2>/dev/null || break
+    local what=$1 said=${2:-/dev/null} deadline
+    deadline=$(deadline_in 5)
+    while kill -0 "$APP_PID" 2>/dev/null && before "$deadline"; do
         sleep 0.05
     done
     if kill -0 "$APP_PID" 2>/dev/null; then
@@ -181,10 +240,11 @@ press() {
 # the read waits for the program to take it over; a triple click on an empty
 # display selects nothing, so the marker stays and the display reads empty.
 display_text() {
-    local marker=$'\x01not read' got=""
+    local marker=$'\x01not read' got="" deadline
     printf '%s' "$marker" | xclip -selection primary -i >/dev/null 2>&1
     xdotool mousemove $((ORIGIN_X + 135)) $((ORIGIN_Y + 20)) click --repeat 3 --delay 40 1
-    for _ in $(seq 20); do
+    deadline=$(deadline_in 2)
+    while before "$deadline"; do
         got=$(xclip -selection primary -o 2>/dev/null || true)
         [[ "$got" != "$marker" ]] && break
         sleep 0.05
@@ -210,13 +270,8 @@ expect_display() {
 # Waits for the error dialog; sets DIALOG.
 expect_dialog() {
     local what=$1
-    DIALOG=""
-    for _ in $(seq 60); do
-        DIALOG=$(window_named '错误' || true)
-        [[ -n "$DIALOG" ]] && break
-        sleep 0.05
-    done
-    [[ -n "$DIALOG" ]] || fail "$what: no error dialog"
+    has_dialog() { DIALOG=$(window_named '错误'); }
+    wait_for "$what: no error dialog" has_dialog
     echo "ok - $what: error dialog shown"
 }
 
@@ -231,9 +286,6 @@ expect_no_dialog() {
 dismiss_dialog() {
     xdotool windowfocus --sync "$DIALOG" 2>/dev/null || true
     xdotool key Return
-    for _ in $(seq 60); do
-        window_named '错误' >/dev/null || return 0
-        sleep 0.05
-    done
-    fail "the error dialog did not close on Return"
+    no_dialog() { ! window_named '错误'; }
+    wait_for "the error dialog did not close on Return" no_dialog
 }

@@ -21,7 +21,7 @@ done
     fail "ibus-libpinyin is not installed"
 
 IM_PID=""
-trap '[[ -n "$IM_PID" ]] && kill "$IM_PID" 2>/dev/null || true; cleanup' EXIT
+CLEANUP_STEPS+=('[[ -n "$IM_PID" ]] && kill "$IM_PID" 2>/dev/null')
 
 
 # C, Down, Return from the moment the window opens, then the display.
@@ -34,8 +34,7 @@ convert_by_keys() {
     xdotool key --delay 300 c Down Return
     sleep 0.3
     expect_display "a小调" "$im: keys C, Down, Return"
-    close_app
-    [[ "$APP_STATUS" == 0 ]] || fail "$im: the program ended with status $APP_STATUS"
+    close_app "$im"
 }
 
 # The user's own settings, in a home of the test's. The session bus starts
@@ -97,7 +96,8 @@ fcitx() {
 }
 # It answers before it has loaded the profile: ready is pinyin chosen.
 pinyin_chosen() { [[ "$(fcitx CurrentInputMethod)" == "('pinyin',)" ]]; }
-wait_for "fcitx5 did not start with pinyin: $(fcitx CurrentInputMethod 2>&1; tail -n 5 "$XDG_RUNTIME_DIR/fcitx5.log")" pinyin_chosen
+fcitx5_said() { fcitx CurrentInputMethod 2>&1; tail -n 5 "$XDG_RUNTIME_DIR/fcitx5.log"; }
+wait_for --within 30 --detail fcitx5_said "fcitx5 did not start with pinyin" pinyin_chosen
 # Active (2) is Chinese mode, and the program is connected to fcitx5. (Whether
 # its input context has the focus is the program's to say: Qt 6.8 focuses none
 # on a field that takes no text.)
@@ -113,7 +113,8 @@ IM_PID=""
 # 2. ibus with libpinyin, which starts in its Chinese mode.
 ibus-daemon --panel=disable --xim >"$XDG_RUNTIME_DIR/ibus.log" 2>&1 &
 IM_PID=$!
-wait_for "ibus did not start: $(tail -n 5 "$XDG_RUNTIME_DIR/ibus.log")" ibus list-engine
+ibus_said() { tail -n 5 "$XDG_RUNTIME_DIR/ibus.log"; }
+wait_for --within 30 --detail ibus_said "ibus did not start" ibus list-engine
 ibus_active() { [[ "$(ibus engine 2>/dev/null)" == libpinyin ]]; }
 # (ibus 1.5.27 reports a failure here even when it has switched.)
 ibus engine libpinyin >/dev/null 2>&1 || true

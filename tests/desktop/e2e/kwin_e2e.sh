@@ -34,13 +34,14 @@ KWIN_WAYLAND_NO_PERMISSION_CHECKS=1 QT_LOGGING_RULES="kwin_scripting=true" \
     "$XDG_RUNTIME_DIR/kwin_wayland" --virtual --xwayland --width 1024 --height 768 \
     --socket "$socket" >"$log" 2>&1 &
 KWIN_PID=$!
-trap 'kill "$KWIN_PID" 2>/dev/null || true; wait "$KWIN_PID" 2>/dev/null || true; a11y_cleanup; cleanup' EXIT
+STARTED_PIDS+=("$KWIN_PID")
 
 kwin_ready() {
     [[ -S "$XDG_RUNTIME_DIR/$socket" ]] &&
         gdbus introspect --session --dest org.kde.KWin --object-path /Scripting >/dev/null
 }
-wait_for "KWin did not start: $(tail -n 5 "$log")" kwin_ready
+kwin_log() { tail -n 5 "$log"; }
+wait_for --within 30 --detail kwin_log "KWin did not start" kwin_ready
 
 # Runs a KWin script; what it prints comes back. Each has a name of its own,
 # counted in a file (it runs in subshells too). (KWin 5 runs a loaded script
@@ -57,10 +58,7 @@ kwin_script() {
         --method org.kde.kwin.Script.run >/dev/null 2>&1 ||
         gdbus call --session --dest org.kde.KWin --object-path "/$id" \
             --method org.kde.kwin.Script.run >/dev/null || fail "KWin did not run a script"
-    for _ in $(seq 40); do
-        grep -q "KC$scripts \|script$scripts.js.*error" "$log" && break
-        sleep 0.05
-    done
+    succeeds_within 10 grep -q "KC$scripts \|script$scripts.js.*error" "$log" || true
     gdbus call --session --dest org.kde.KWin --object-path /Scripting \
         --method org.kde.kwin.Scripting.unloadScript "script$scripts" >/dev/null || true
     grep -oP "KC$scripts \K.*" "$log" || true
@@ -86,7 +84,8 @@ field() { cut -d'|' -f"$1" <<<"$(windows "$2")"; }
 WAYLAND_DISPLAY=$socket "$KEY_CONVERTER" 2>"$XDG_RUNTIME_DIR/program.log" &
 APP_PID=$!
 has_window() { [[ -n "$(windows "$1")" ]]; }
-wait_for "no window appeared in KWin: $(cat "$XDG_RUNTIME_DIR/program.log")" has_window 大小调转换器
+program_log() { cat "$XDG_RUNTIME_DIR/program.log"; }
+wait_for --within 60 --detail program_log "no window appeared in KWin" has_window 大小调转换器
 main=$(windows 大小调转换器)
 IFS='|' read -r class _ maximizable resizable _ _ client decorated _ <<<"$main"
 [[ "$class" == "$APP_ID" ]] || fail "KWin knows the window as $class, not $APP_ID"
@@ -98,20 +97,21 @@ echo "ok - native Wayland in KWin: app id $APP_ID, 270x300 in KWin's frame, neit
 output=$(kwin_script 'say([workspace.virtualScreenSize.width, workspace.virtualScreenSize.height].join(" "));')
 to_window 大小调转换器 'w.fullScreen = true'
 full() { [[ "$(field 6 大小调转换器)" == "0 0 $output" ]]; }
-wait_for "made full screen, the window is $(windows 大小调转换器), not the whole output ($output)" full
+main_window() { windows 大小调转换器; }
+wait_for --detail main_window "made full screen, the window is not the whole output ($output)" full
 echo "ok - full screen, the window takes the whole output: $output"
 to_window 大小调转换器 'w.fullScreen = false'
 back() { [[ "$(field 7 大小调转换器)" == "270 300" && "$(field 5 大小调转换器)" == false ]]; }
-wait_for "back from full screen, the window is $(windows 大小调转换器)" back
+wait_for --detail main_window "back from full screen, the window is not 270x300" back
 echo "ok - back from full screen: 270x300"
 
 # Minimized and restored, it comes back at its fixed size.
 to_window 大小调转换器 'w.minimized = true'
 minimized() { [[ "$(field 9 大小调转换器)" == true ]]; }
-wait_for "the window was not minimized: $(windows 大小调转换器)" minimized
+wait_for --detail main_window "the window was not minimized" minimized
 to_window 大小调转换器 'w.minimized = false'
 restored() { [[ "$(field 9 大小调转换器)" == false && "$(field 7 大小调转换器)" == "270 300" ]]; }
-wait_for "restored, the window is $(windows 大小调转换器)" restored
+wait_for --detail main_window "restored, the window is not 270x300" restored
 echo "ok - minimized and restored: 270x300"
 
 frame=$(field 6 大小调转换器)
@@ -139,11 +139,11 @@ echo "ok - KWin's close ends the program with status 0"
 # 2. Wayland by another of its platform names: full screen and back as well.
 QT_QPA_PLATFORM=wayland-egl WAYLAND_DISPLAY=$socket "$KEY_CONVERTER" 2>"$XDG_RUNTIME_DIR/program.log" &
 APP_PID=$!
-wait_for "QT_QPA_PLATFORM=wayland-egl: no window appeared: $(cat "$XDG_RUNTIME_DIR/program.log")" has_window 大小调转换器
+wait_for --within 60 --detail program_log "QT_QPA_PLATFORM=wayland-egl: no window appeared" has_window 大小调转换器
 to_window 大小调转换器 'w.fullScreen = true'
-wait_for "QT_QPA_PLATFORM=wayland-egl, made full screen, the window is $(windows 大小调转换器)" full
+wait_for --detail main_window "QT_QPA_PLATFORM=wayland-egl, made full screen, the window is not the whole output" full
 to_window 大小调转换器 'w.fullScreen = false'
-wait_for "QT_QPA_PLATFORM=wayland-egl, back from full screen, the window is $(windows 大小调转换器)" back
+wait_for --detail main_window "QT_QPA_PLATFORM=wayland-egl, back from full screen, the window is not 270x300" back
 echo "ok - QT_QPA_PLATFORM=wayland-egl: full screen on the whole output and back at 270x300"
 to_window 大小调转换器 'w.closeWindow()'
 expect_end "KWin's close on wayland-egl"
@@ -170,7 +170,6 @@ xdotool windowactivate --sync "$WINDOW" 2>/dev/null || xdotool windowfocus --syn
 xdotool key --delay 250 e Down Return
 sleep 0.3
 expect_read "display c小调" "keys E, Down, Return through XWayland"
-close_app
-[[ "$APP_STATUS" == 0 ]] || fail "the close request ended the program with status $APP_STATUS"
+close_app "the close request"
 echo "ok - the close request through XWayland ends the program with status 0"
 echo "KWin end-to-end: all passed"

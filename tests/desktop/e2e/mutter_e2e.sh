@@ -25,30 +25,33 @@ start_compositor_session
 socket=key-converter-mutter
 mutter --headless --wayland --virtual-monitor 1024x768 --wayland-display "$socket" \
     >"$XDG_RUNTIME_DIR/mutter.log" 2>&1 &
-MUTTER_PID=$!
-trap 'kill "$MUTTER_PID" 2>/dev/null || true; wait "$MUTTER_PID" 2>/dev/null || true; a11y_cleanup; cleanup' EXIT
+STARTED_PIDS+=("$!")
 
 mutter_ready() { [[ -S "$XDG_RUNTIME_DIR/$socket" ]] && grep -q "X11 display" "$XDG_RUNTIME_DIR/mutter.log"; }
-wait_for "mutter did not start: $(tail -n 5 "$XDG_RUNTIME_DIR/mutter.log")" mutter_ready
+mutter_log() { tail -n 5 "$XDG_RUNTIME_DIR/mutter.log"; }
+wait_for --within 30 --detail mutter_log "mutter did not start" mutter_ready
 
 # 1. Native Wayland.
 protocol="$XDG_RUNTIME_DIR/wayland.log"
 WAYLAND_DISPLAY=$socket WAYLAND_DEBUG=client "$KEY_CONVERTER" 2>"$protocol" &
 APP_PID=$!
-# Whether the program has a window titled $1, as read over the accessibility bus.
-has_window() { grep -qx "window $1" <<<"$(read_program 2>/dev/null)"; }
-wait_for "no window appeared in mutter: $(grep -v '^\[' "$protocol")" has_window 大小调转换器
+said() { grep -v '^\[' "$protocol"; }
+# Whether the program has told mutter of a window titled $1.
+has_window() { wl_toplevel_titled "$protocol" "$1"; }
+wait_for --within 60 --detail said "no window appeared in mutter" has_window 大小调转换器
 grep -qF "set_app_id(\"$APP_ID\")" "$protocol" || fail "mutter was not told the application id"
 surface=$(wl_surface_titled "$protocol" 大小调转换器) || fail "the window's surface is not in the protocol log"
 # Qt draws the title bar here: 3 pixels of frame each side and below, 30 above.
-[[ "$(wl_geometries "$protocol" "$surface" | tail -n1)" == "276 333" ]] ||
-    fail "the window's geometry is $(wl_geometries "$protocol" "$surface" | tail -n1), not 270x300 in Qt's frame"
+# (The title comes before the first geometry.)
+geometry() { wl_geometries "$protocol" "$surface" | tail -n1; }
+framed() { [[ "$(geometry)" == "276 333" ]]; }
+wait_for --detail geometry "the window's geometry is not 270x300 in Qt's frame" framed
 echo "ok - native Wayland in mutter: app id $APP_ID, 270x300 in Qt's frame"
 
 read_program --press "音名 E" 转成小调 转换 >/dev/null
 expect_read "display c小调" "E, 转成小调, 转换 through the accessibility tree"
 read_program --press 转成大调 转成大调 >/dev/null
-wait_for "the refusal brought no dialog: $(read_program)" has_window 错误
+wait_for --detail read_program "the refusal brought no dialog" has_window 错误
 window=$(wl_toplevel_titled "$protocol" 大小调转换器)
 dialog=$(wl_toplevel_titled "$protocol" 错误) || fail "the dialog's toplevel is not in the protocol log"
 wl_is_child_of "$protocol" "$dialog" "$window" || fail "the dialog is not a child of the window"
@@ -78,7 +81,6 @@ for offered in MAXIMIZE_HORZ MAXIMIZE_VERT FULLSCREEN RESIZE; do
     [[ "$actions" != *"_NET_WM_ACTION_$offered"* ]] || fail "mutter offers $offered: $actions"
 done
 echo "ok - mutter offers neither maximize, full screen nor resize"
-close_app
-[[ "$APP_STATUS" == 0 ]] || fail "the close request ended the program with status $APP_STATUS"
+close_app "the close request"
 echo "ok - the close request through XWayland ends the program with status 0"
 echo "mutter end-to-end: all passed"

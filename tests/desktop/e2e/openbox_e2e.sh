@@ -19,14 +19,10 @@ cp /etc/xdg/openbox/rc.xml "$XDG_RUNTIME_DIR/config/openbox/"
 XDG_CONFIG_HOME="$XDG_RUNTIME_DIR/config" XDG_CONFIG_DIRS="$XDG_RUNTIME_DIR/config" \
     openbox --sm-disable --config-file "$XDG_RUNTIME_DIR/config/openbox/rc.xml" \
     >"$XDG_RUNTIME_DIR/openbox.log" 2>&1 &
-OPENBOX_PID=$!
-trap 'kill "$OPENBOX_PID" 2>/dev/null; cleanup' EXIT
+STARTED_PIDS+=("$!")
 wm_running() { [[ "$(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null)" == *"window id"* ]]; }
-for _ in $(seq 200); do
-    wm_running && break
-    sleep 0.05
-done
-wm_running || fail "openbox did not start: $(cat "$XDG_RUNTIME_DIR/openbox.log")"
+openbox_log() { cat "$XDG_RUNTIME_DIR/openbox.log"; }
+wait_for --detail openbox_log "openbox did not start" wm_running
 
 start_app
 # Typed at once, before anything else touches the window: the window manager

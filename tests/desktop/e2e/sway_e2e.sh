@@ -14,11 +14,10 @@ APP_ID=$2
 common=$(dirname "$0")/../../common/e2e
 source "$common/x_session.sh"
 source "$common/wayland_log.sh"
-for tool in sway swaymsg setpriv python3; do
+for tool in sway swaymsg setpriv jq; do
     command -v "$tool" >/dev/null || fail "$tool is not installed"
 done
-ls /usr/lib/*/qt6/plugins/platforms/libqwayland-generic.so >/dev/null 2>&1 ||
-    fail "qt6-wayland is not installed"
+need_qt_wayland
 
 as_user=()
 user=$(id -u)
@@ -29,8 +28,7 @@ fi
 runtime=$(mktemp -d)
 chown "$user" "$runtime"
 chmod 0700 "$runtime"
-SWAY_PID=""
-trap '[[ -n "$SWAY_PID" ]] && kill "$SWAY_PID" 2>/dev/null; [[ -n "$BUS_PID" ]] && kill "$BUS_PID" 2>/dev/null; cleanup; rm -rf "$runtime"' EXIT
+CLEANUP_STEPS+=('rm -rf "$runtime"')
 cat >"$runtime/config" <<CONFIG
 xwayland disable
 output HEADLESS-1 resolution 1024x768
@@ -53,10 +51,11 @@ bare_session=("${session[@]}")
 session+=(DBUS_SESSION_BUS_ADDRESS="$DBUS_SESSION_BUS_ADDRESS")
 "${as_user[@]}" "${session[@]}" WLR_BACKENDS=headless WLR_RENDERER=pixman WLR_LIBINPUT_NO_DEVICES=1 \
     sway --config "$runtime/config" >"$runtime/sway.log" 2>&1 &
-SWAY_PID=$!
+STARTED_PIDS+=("$!")
 
 sway_ready() { compgen -G "$runtime/sway-ipc.*.sock" >/dev/null && [[ -S "$runtime/wayland-1" ]]; }
-wait_for "sway did not start: $(cat "$runtime/sway.log")" sway_ready
+sway_log() { cat "$runtime/sway.log"; }
+wait_for --detail sway_log "sway did not start" sway_ready
 swaysock=$(compgen -G "$runtime/sway-ipc.*.sock")
 sway_msg() { "${as_user[@]}" "${session[@]}" SWAYSOCK="$swaysock" swaymsg "$@"; }
 
@@ -64,24 +63,22 @@ protocol="$runtime/wayland.log"
 "${as_user[@]}" "${session[@]}" WAYLAND_DISPLAY=wayland-1 WAYLAND_DEBUG=client \
     "$KEY_CONVERTER" 2>"$protocol" &
 APP_PID=$!
+said() { grep -v '^\[' "$protocol"; }
 
 # The program's windows in sway's tree: "APP_ID|TITLE|WIDTH HEIGHT" a line,
 # the size being the window's own geometry.
 windows() {
-    sway_msg -t get_tree | python3 -c '
-import json, sys
-def walk(node):
-    yield node
-    for child in node.get("nodes", []) + node.get("floating_nodes", []):
-        yield from walk(child)
-for node in walk(json.load(sys.stdin)):
-    if node.get("pid") is not None and node.get("app_id") is not None:
-        g = node["geometry"]
-        print("%s|%s|%d %d" % (node["app_id"], node["name"], g["width"], g["height"]))'
+    sway_msg -r -t get_tree |
+        jq -r '.. | objects | select(.pid != null and .app_id != null)
+               | "\(.app_id)|\(.name)|\(.geometry.width) \(.geometry.height)"'
 }
-alive() { kill -0 "$APP_PID" 2>/dev/null || fail "$1: the program ended: $(grep -v '^\[' "$protocol")"; }
-has_window() { [[ "$(windows)" == *"|大小调转换器|"* ]]; }
-wait_for "no window appeared in sway: $(grep -v '^\[' "$protocol")" has_window
+# Whether the running program (APP_PID) has a window in sway.
+has_window() {
+    sway_msg -r -t get_tree | jq -e --argjson pid "$APP_PID" 'any(.. | objects; .pid == $pid)'
+}
+no_window() { ! has_window; }
+alive() { kill -0 "$APP_PID" 2>/dev/null || fail "$1: the program ended: $(said)"; }
+wait_for --within 60 --detail said "no window appeared in sway" has_window
 [[ "$(windows)" == "$APP_ID|大小调转换器|270 300" ]] || fail "the window in sway: $(windows)"
 echo "ok - native Wayland in sway: app id $APP_ID, 270x300"
 
@@ -89,23 +86,21 @@ echo "ok - native Wayland in sway: app id $APP_ID, 270x300"
 surface=$(wl_surface_titled "$protocol" 大小调转换器) || fail "the window's surface is not in the protocol log"
 last_geometry() { wl_geometries "$protocol" "$surface" | tail -n1; }
 bounds() { wl_size_bounds "$protocol" "$surface" | tail -n2 | sort | tr '\n' ' '; }
-output=$(sway_msg -t get_outputs | python3 -c '
-import json, sys
-r = json.load(sys.stdin)[0]["rect"]
-print(r["width"], r["height"])')
+told() { echo "it set $(last_geometry), bounds $(bounds) (sway: $(windows))"; }
+output=$(sway_msg -r -t get_outputs | jq -r '.[0].rect | "\(.width) \(.height)"')
 
 # Full screen: the window takes the whole output.
 select="[app_id=\"$APP_ID\"]"
 sway_msg "$select fullscreen enable" >/dev/null
 full_screen() { [[ "$(last_geometry)" == "$output" ]]; }
-wait_for "full screen, the window did not take the output ($output): it set $(last_geometry)" full_screen
+wait_for --detail told "full screen, the window did not take the output ($output)" full_screen
 alive "full screen"
 echo "ok - full screen, the window takes the output: $output"
 
 # Back from full screen, it is fixed at its own size again.
 sway_msg "$select fullscreen disable" >/dev/null
 fixed_again() { [[ "$(last_geometry)" == "270 300" && "$(bounds)" == "max 270 300 min 270 300 " ]]; }
-wait_for "back from full screen, the window is not fixed at 270x300: it set $(last_geometry), bounds $(bounds)" fixed_again
+wait_for --detail told "back from full screen, the window is not fixed at 270x300" fixed_again
 alive "back from full screen"
 echo "ok - back from full screen: 270x300, bounds $(bounds)"
 
@@ -121,28 +116,33 @@ alive "the resize request"
 # Qt 6.8 takes the configured size first and its own back once the state is
 # reported: the last word is 270x300.
 kept_size() { [[ "$(last_geometry)" == "270 300" && "$(windows)" == "$APP_ID|大小调转换器|270 300" ]]; }
-wait_for "after a 600x500 resize request the window is $(last_geometry) (sway: $(windows))" kept_size
+wait_for --detail told "after a 600x500 resize request the window is not 270x300" kept_size
 echo "ok - a 600x500 resize request leaves it at 270x300"
 
-# sway's kill asks the window to close, as its close binding does.
-sway_msg "$select kill" >/dev/null
-wait_app
-[[ "$APP_STATUS" == 0 ]] ||
-    fail "sway's kill ended the program with status $APP_STATUS: $(grep -v '^\[' "$protocol" | head -n 20)"
+# sway's kill asks the window to close, as its close binding does: the window
+# goes, then the program ends. Usage: kill_and_expect_end WHAT LOG
+kill_and_expect_end() {
+    sway_msg "[pid=$APP_PID] kill" >/dev/null
+    wait_for --within 30 "$1: sway did not take the window away" no_window
+    expect_end "$1" "$2"
+}
+kill_and_expect_end "sway's kill" "$protocol"
 echo "ok - sway's kill ends the program with status 0"
 
-# Many closes in a row, every other one without a session bus: each ends the
-# program within five seconds with status 0.
-tries=${KEYCONV_CLOSE_TRIES:-60}
+# Closes in a row, each ending the program within five seconds with status 0.
+# They guard against Qt 6.4's Wayland teardown waiting forever (see
+# session_end.cpp), which struck about one close in twenty, and only without
+# a session bus: so these run without one (the close above had one). At one
+# in twenty, 40 closes catch it with a chance of 87 % (1 - 0.95^40); with
+# weston's 30 closes, 97 % in each build of the suite.
+close_log() { cat "$runtime/close.log"; }
+tries=${KEYCONV_CLOSE_TRIES:-40}
 for ((try = 1; try <= tries; try++)); do
-    environment=("${session[@]}")
-    ((try % 2)) && environment=("${bare_session[@]}")
-    "${as_user[@]}" "${environment[@]}" WAYLAND_DISPLAY=wayland-1 "$KEY_CONVERTER" \
+    "${as_user[@]}" "${bare_session[@]}" WAYLAND_DISPLAY=wayland-1 "$KEY_CONVERTER" \
         2>"$runtime/close.log" &
     APP_PID=$!
-    wait_for "close $try: no window appeared: $(cat "$runtime/close.log")" has_window
-    sway_msg "$select kill" >/dev/null
-    expect_end "close $try of $tries" "$runtime/close.log"
+    wait_for --within 60 --detail close_log "close $try: no window appeared" has_window
+    kill_and_expect_end "close $try of $tries" "$runtime/close.log"
 done
 echo "ok - $tries closes in a row each end the program within five seconds with status 0"
 echo "sway end-to-end: all passed"

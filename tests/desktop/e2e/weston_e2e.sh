@@ -19,8 +19,7 @@ source "$common/x_session.sh"
 source "$common/a11y_session.sh"
 source "$common/wayland_log.sh"
 command -v weston >/dev/null || fail "weston is not installed"
-ls /usr/lib/*/qt6/plugins/platforms/libqwayland-generic.so >/dev/null 2>&1 ||
-    fail "qt6-wayland is not installed"
+need_qt_wayland
 
 need_pyatspi
 start_xvfb
@@ -37,20 +36,16 @@ startup-animation=none
 INI
 weston --backend=x11-backend.so --socket=key-converter-test --width=800 --height=600 \
     --use-pixman --config="$config" >"$XDG_RUNTIME_DIR/weston.log" 2>&1 &
-WESTON_PID=$!
-trap 'kill "$WESTON_PID" 2>/dev/null; rm -f "$config"; a11y_cleanup; cleanup' EXIT
-for _ in $(seq 200); do
-    [[ -S "$XDG_RUNTIME_DIR/key-converter-test" ]] && break
-    sleep 0.05
-done
-[[ -S "$XDG_RUNTIME_DIR/key-converter-test" ]] || fail "weston did not start: $(cat "$XDG_RUNTIME_DIR/weston.log")"
-OUTPUT=""
-for _ in $(seq 100); do
+STARTED_PIDS+=("$!")
+CLEANUP_STEPS+=('rm -f "$config"')
+weston_up() { [[ -S "$XDG_RUNTIME_DIR/key-converter-test" ]]; }
+weston_log() { cat "$XDG_RUNTIME_DIR/weston.log"; }
+wait_for --within 30 --detail weston_log "weston did not start" weston_up
+has_output() {
     OUTPUT=$(xwininfo -root -children | sed -n 's/^ *\(0x[0-9a-f]*\) "Weston Compositor.*/\1/p')
-    [[ -n "$OUTPUT" ]] && break
-    sleep 0.05
-done
-[[ -n "$OUTPUT" ]] || fail "weston's output window did not appear"
+    [[ -n "$OUTPUT" ]]
+}
+wait_for "weston's output window did not appear" has_output
 # Weston follows the pointer only once it has entered its window: one that
 # sits inside as the window maps (Xvfb's starts at the screen's centre) is
 # never seen. Walk it out and back in.
@@ -61,8 +56,7 @@ sleep 0.5 # the shell draws its background
 WAYLAND_DISPLAY=key-converter-test start_app
 [[ "$(xwininfo -id "$WINDOW")" == *"Absolute upper-left X:  200"* ]] || fail "not on X11 at +200+100"
 echo "ok - with DISPLAY and WAYLAND_DISPLAY both set, it runs on X11 at +200+100"
-close_app
-[[ "$APP_STATUS" == 0 ]] || fail "X11 run ended with status $APP_STATUS"
+close_app "X11 run"
 
 # 2. Only Wayland offered: native Wayland, into the compositor.
 icons() { "$X_FIND_ICONS" "$OUTPUT"; }
@@ -71,13 +65,11 @@ protocol="$XDG_RUNTIME_DIR/wayland.log"
 env -u DISPLAY WAYLAND_DISPLAY=key-converter-test WAYLAND_DEBUG=client \
     "$KEY_CONVERTER" 2>"$protocol" &
 APP_PID=$!
-for _ in $(seq 100); do
-    [[ -n "$(icons)" ]] && break
-    kill -0 "$APP_PID" 2>/dev/null || fail "exited at start on Wayland: $(grep -v '^\[' "$protocol")"
-    sleep 0.05
-done
+said() { grep -v '^\[' "$protocol"; }
+shown_or_ended() { [[ -n "$(icons)" ]] || ! kill -0 "$APP_PID" 2>/dev/null; }
+wait_for --within 60 "no window appeared in the compositor" shown_or_ended
+kill -0 "$APP_PID" 2>/dev/null || fail "exited at start on Wayland: $(said)"
 read -r icon_x icon_y _ < <(icons)
-[[ -n "${icon_x:-}" ]] || fail "no window appeared in the compositor"
 frame_x=$((icon_x - 9))
 frame_y=$((icon_y - 5))
 [[ -z "$(xdotool search --pid "$APP_PID" 2>/dev/null || true)" ]] || fail "it made X11 windows"
@@ -91,13 +83,11 @@ expect_read "display c小调" "E, 转成小调, 转换 by pointer on Wayland"
 
 # 3. The refusal dialog, and its maximize control.
 press 转成大调 转成大调
-dialog_icon=""
-for _ in $(seq 60); do
-    dialog_icon=$(icons | grep -v "^$icon_x $icon_y " | head -n1 || true)
-    [[ -n "$dialog_icon" ]] && break
-    sleep 0.05
-done
-[[ -n "$dialog_icon" ]] || fail "no dialog appeared in the compositor"
+dialog_shown() {
+    dialog_icon=$(icons | grep -v "^$icon_x $icon_y " | head -n1)
+    [[ -n "$dialog_icon" ]]
+}
+wait_for "no dialog appeared in the compositor" dialog_shown
 expect_read "window 错误" "the refusal shows the dialog"
 # The dialog's frame size, as the program told the compositor.
 surface=$(wl_surface_titled "$protocol" 错误) || fail "the dialog's surface is not in the protocol log"
@@ -154,24 +144,27 @@ wait_app
 [[ "$APP_STATUS" == 0 ]] || fail "the close control ended the program with status $APP_STATUS"
 echo "ok - the close control ends the program with status 0"
 
-# 7. Many closes in a row by the close control, every other one without a
-# session bus: each ends the program within five seconds with status 0.
+# 7. Closes in a row by the close control, each ending the program within
+# five seconds of its window going, with status 0. They guard against Qt
+# 6.4's Wayland teardown waiting forever (see session_end.cpp), which struck
+# about one close in twenty, and only without a session bus: so these run
+# without one (the close above had one). At one in twenty, 30 closes catch it
+# with a chance of 79 % (1 - 0.95^30); with sway's 40, 97 % in each build.
+close_log() { cat "$XDG_RUNTIME_DIR/close.log"; }
+has_icon() { read -r icon_x icon_y _ < <(icons); }
+no_icon() { ! has_icon; }
 tries=${KEYCONV_CLOSE_TRIES:-30}
 for ((try = 1; try <= tries; try++)); do
-    bus=()
-    ((try % 2)) && bus=(-u DBUS_SESSION_BUS_ADDRESS)
-    env -u DISPLAY "${bus[@]}" WAYLAND_DISPLAY=key-converter-test "$KEY_CONVERTER" \
+    env -u DISPLAY -u DBUS_SESSION_BUS_ADDRESS WAYLAND_DISPLAY=key-converter-test "$KEY_CONVERTER" \
         2>"$XDG_RUNTIME_DIR/close.log" &
     APP_PID=$!
-    icon_x=""
-    for _ in $(seq 100); do
-        read -r icon_x icon_y _ < <(icons) || true
-        [[ -n "$icon_x" ]] && break
-        sleep 0.05
+    wait_for --within 60 --detail close_log "close $try: no window appeared" has_icon
+    # (Clicked again while it stays: a click before the frame takes input is lost.)
+    deadline=$(deadline_in 30)
+    until xdotool mousemove $((icon_x - 9 + 276 - 18)) $((icon_y - 5 + 15)) click 1 &&
+        succeeds_within 3 no_icon; do
+        before "$deadline" || fail "close $try: the close control did not take the window away: $(close_log)"
     done
-    [[ -n "$icon_x" ]] || fail "close $try: no window appeared: $(cat "$XDG_RUNTIME_DIR/close.log")"
-    sleep 0.2
-    xdotool mousemove $((icon_x - 9 + 276 - 18)) $((icon_y - 5 + 15)) click 1
     expect_end "close $try of $tries" "$XDG_RUNTIME_DIR/close.log"
 done
 echo "ok - $tries closes in a row each end the program within five seconds with status 0"

@@ -58,8 +58,7 @@ check() {
         [[ "$shown" == "$band" ]] || fail "$what: the band is $shown, not the field colour $band"
     fi
     echo "ok - $what: ${width}x$height, fixed at +200+100, the band $shown"
-    close_app
-    [[ "$APP_STATUS" == 0 ]] || fail "$what: the program ended with status $APP_STATUS"
+    close_app "$what"
 }
 
 cat >"$XDG_CONFIG_HOME/qt6ct/qt6ct.conf" <<'CONF'
