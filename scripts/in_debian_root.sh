@@ -10,7 +10,7 @@
 # -security suites) and kept for the next run; the checkout's files are copied
 # in afresh each time.
 # Usage: scripts/in_debian_root.sh RELEASE [--fresh] COMMAND [ARGS...]
-#   RELEASE  bookworm (12) or trixie (13)
+#   RELEASE  bookworm (12), trixie (13) or forky (testing)
 #   --fresh  make a new root even if one is kept
 # Roots are kept in $KEYCONV_ROOTS (default /var/cache/key-converter/roots).
 set -euo pipefail
@@ -23,6 +23,10 @@ fail() {
 
 release=${1:?usage: scripts/in_debian_root.sh RELEASE [--fresh] COMMAND [ARGS...]}
 shift
+case "$release" in
+bookworm | trixie | forky) ;;
+*) fail "unknown release $release: bookworm, trixie or forky" ;;
+esac
 fresh=false
 if [[ "${1:-}" == --fresh ]]; then
     fresh=true
@@ -77,13 +81,22 @@ if $fresh || [[ ! -f "$root/.keyconv-ready" ]]; then
     # Never into a mount that is still there: the host's /dev would go with it.
     rm -rf --one-file-system "$root"
     mkdir -p "$roots"
-    debootstrap --variant=minbase --components=main "$release" "$root" "$mirror" \
+    # An older debootstrap has no script for a release newer than itself;
+    # testing is made as unstable is.
+    script=()
+    [[ -e "/usr/share/debootstrap/scripts/$release" ]] || script=(/usr/share/debootstrap/scripts/sid)
+    debootstrap --variant=minbase --components=main "$release" "$root" "$mirror" "${script[@]}" \
         >"$roots/$release.debootstrap.log" 2>&1 ||
         fail "debootstrap of $release from $mirror failed: $(tail -n 5 "$roots/$release.debootstrap.log")"
+    # Testing's Release files expire within days, and a mirror that serves a
+    # fixed snapshot goes on serving them after that: apt takes them for
+    # testing, and only there. A stable release's expired file still fails.
+    options=""
+    [[ "$release" == forky ]] && options="[check-valid-until=no] "
     {
-        echo "deb $mirror $release main"
-        echo "deb $mirror $release-updates main"
-        [[ -n "$security" ]] && echo "deb $security $release-security main"
+        echo "deb $options$mirror $release main"
+        echo "deb $options$mirror $release-updates main"
+        [[ -n "$security" ]] && echo "deb $options$security $release-security main"
     } >"$root/etc/apt/sources.list"
     touch "$root/.keyconv-ready"
 fi

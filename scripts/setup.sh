@@ -4,15 +4,19 @@
 #
 # SPDX-License-Identifier: MIT
 
-# Installs what building and running key-converter needs on Debian 12 or 13; with
-# --package, what building its Debian package needs besides; with --tests,
-# what its tests need too, and with --bench, what the benchmark needs besides.
+# Installs what building and running key-converter needs on Debian 12, 13 or
+# testing; with --package, what building its Debian package needs besides;
+# with --tests, what its tests need too, and with --bench, what the benchmark
+# needs besides.
 # Installs only what is missing, so it is cheap to run again.
 set -euo pipefail
 
+# Qt's Wayland platform plugin comes with qt6-wayland up to Qt 6.9 and with
+# libqt6waylandclient6 from 6.10 (Debian testing), where qt6-wayland still
+# brings the title bars Qt draws on compositors that draw none: both, everywhere.
 packages=(
     g++ cmake make pkg-config
-    qt6-base-dev libgl-dev qt6-wayland
+    qt6-base-dev libgl-dev qt6-wayland libqt6waylandclient6
     fonts-wqy-microhei fonts-freefont-ttf
 )
 if [[ "${1:-}" == --package || "${1:-}" == --tests || "${1:-}" == --bench ]]; then
@@ -24,7 +28,7 @@ if [[ "${1:-}" == --tests || "${1:-}" == --bench ]]; then
         xvfb xdotool xclip x11-utils x11-apps libx11-dev fonts-dejavu-core
         clang-tidy cppcheck clang-format
         desktop-file-utils appstream lintian devscripts reuse man-db gtk-update-icon-cache hicolor-icon-theme
-        openbox weston sway dbus-daemon dbus-session-bus-common at-spi2-core python3-pyatspi libglib2.0-bin
+        openbox weston sway jq dbus-daemon dbus-session-bus-common at-spi2-core python3-pyatspi libglib2.0-bin
         mutter xwayland kwin-wayland kwin-style-breeze procps
         qt6ct qt6-gtk-platformtheme fonts-cantarell fonts-noto-core
         fcitx5 fcitx5-chinese-addons fcitx5-frontend-qt6 ibus ibus-libpinyin

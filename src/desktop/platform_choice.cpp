@@ -53,9 +53,16 @@ struct PlatformSupport
     QLatin1String what;
     QLatin1String package;
 };
+#if QT_VERSION >= QT_VERSION_CHECK(6, 10, 0)
+// Qt 6.10 moved the Wayland client plugin into qtbase: Debian ships it in
+// libqt6waylandclient6, and qt6-wayland no longer brings it.
+constexpr QLatin1String waylandPackage("libqt6waylandclient6");
+#else
+constexpr QLatin1String waylandPackage("qt6-wayland");
+#endif
 constexpr std::array<PlatformSupport, 2> platformSupport = {{
     {QLatin1String("xcb"), QLatin1String("Qt's X11 support"), QLatin1String("libqt6gui6")},
-    {QLatin1String("wayland"), QLatin1String("Qt's Wayland support"), QLatin1String("qt6-wayland")},
+    {QLatin1String("wayland"), QLatin1String("Qt's Wayland support"), waylandPackage},
 }};
 
 const PlatformSupport *supportFor(const QString &plugin)

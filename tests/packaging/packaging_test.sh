@@ -81,7 +81,13 @@ for needed in 'libqt6widgets6' 'libqt6gui6' 'libqt6core6' 'fonts-wqy-microhei | 
 done
 [[ -n "$(dpkg-deb -f "$deb" Maintainer)" ]] || fail "no maintainer"
 echo "ok - package depends on: $depends"
-[[ "$(dpkg-deb -f "$deb" Recommends)" == *qt6-wayland* ]] || fail "qt6-wayland is not recommended"
+# It recommends what brings Qt's Wayland plugin on this release.
+plugin=$(compgen -G '/usr/lib/*/qt6/plugins/platforms/libqwayland*.so' | head -n1) ||
+    fail "Qt's Wayland plugin is not installed"
+wayland_package=$(dpkg-query -S "$plugin" | cut -d: -f1)
+[[ "$(dpkg-deb -f "$deb" Recommends)" == "$wayland_package" ]] ||
+    fail "recommends $(dpkg-deb -f "$deb" Recommends), not $wayland_package, which brings Qt's Wayland plugin"
+echo "ok - recommends $wayland_package"
 
 # What a Debian reviewer runs: lintian, pedantic, with no error, warning or
 # hardening tag; hardening-check on the packaged program.
