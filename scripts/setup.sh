@@ -16,7 +16,7 @@ set -euo pipefail
 # brings the title bars Qt draws on compositors that draw none: both, everywhere.
 packages=(
     g++ cmake make pkg-config
-    qt6-base-dev libgl-dev qt6-wayland libqt6waylandclient6
+    qt6-base-dev libgl-dev qt6-wayland libqt6waylandclient6 libpulse-dev
     fonts-wqy-microhei fonts-freefont-ttf
 )
 if [[ "${1:-}" == --package || "${1:-}" == --tests || "${1:-}" == --bench ]]; then
@@ -32,6 +32,7 @@ if [[ "${1:-}" == --tests || "${1:-}" == --bench ]]; then
         mutter xwayland kwin-wayland kwin-style-breeze procps
         qt6ct qt6-gtk-platformtheme fonts-cantarell fonts-noto-core
         fcitx5 fcitx5-chinese-addons fcitx5-frontend-qt6 ibus ibus-libpinyin
+        pulseaudio pulseaudio-utils pipewire pipewire-pulse wireplumber python3-numpy
     )
 fi
 if [[ "${1:-}" == --bench ]]; then

@@ -9,7 +9,9 @@
 #include "accessibility.h"
 #include "input_methods.h"
 #include "key_names.h"
+#include "key_triads.h"
 #include "signature_picture.h"
+#include "sound_player.h"
 #include "window_colours.h"
 
 #include <QEvent>
@@ -21,6 +23,7 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QStyle>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -75,6 +78,25 @@ QString spokenText(const QString &text)
 }
 
 constexpr int errorBoxWidth = 200;
+
+// What the user reads, and a screen reader hears, when nothing could be heard.
+constexpr std::array<std::pair<keyconv::sound::Outcome, const char *>, 5> soundMessages = {{
+    {keyconv::sound::Outcome::NoLibrary, "没有声音：缺少 libpulse0"},
+    {keyconv::sound::Outcome::NoServer, "没有声音：声音服务没有运行"},
+    {keyconv::sound::Outcome::NoDevice, "没有声音：没有可用的输出设备"},
+    {keyconv::sound::Outcome::ServerLost, "没有声音：声音服务中断了"},
+    {keyconv::sound::Outcome::Failed, "没有声音：声音服务出错"},
+}};
+// The window's own word, when the server keeps the player waiting.
+constexpr const char *notAnswering = "没有声音：声音服务没有响应";
+// How long a server may take to start playing before the user is told.
+constexpr int answerMilliseconds = 2000;
+
+std::array<double, 3> triadFrequencies(const keyconv::SoundingKey &key)
+{
+    return {keyconv::frequency(key.triad[0].midi), keyconv::frequency(key.triad[1].midi),
+            keyconv::frequency(key.triad[2].midi)};
+}
 
 } // namespace
 
@@ -137,6 +159,17 @@ MainWindow::MainWindow(QWidget *parent)
         addButton(keyconv::operators[i], QRect(200, 100 + 30 * i, 50, 30));
     }
 
+    // Below the keypad, shown only when a play could not be heard.
+    soundMessage = new QLabel(this);
+    soundMessage->hide();
+    QStringList messages;
+    for (const auto &[outcome, message] : soundMessages)
+        messages << QString::fromUtf8(message);
+    messages << QString::fromUtf8(notAnswering);
+    placements.push_back({soundMessage, QRect(10, 262, 250, 20), messages});
+    auto *listen = new QShortcut(QKeySequence(Qt::Key_P), this);
+    connect(listen, &QShortcut::activated, this, &MainWindow::playKeys);
+
     // Creation order puts the convert button first; Tab walks the window the
     // way it reads instead: display, keypad, modes, convert.
     QWidget *previous = contentEntry;
@@ -153,10 +186,12 @@ MainWindow::MainWindow(QWidget *parent)
 
     // Every write is spoken wherever the focus is; the display field alone,
     // unfocused, would go unheard.
-    auto *announcer = new keyconv::Announcer(this);
+    announcer = new keyconv::Announcer(this);
     connect(this, &MainWindow::displayTextChanged, announcer,
-            [announcer](const QString &text) { announcer->announce(spokenText(text)); });
+            [this](const QString &text) { announcer->announce(spokenText(text)); });
 }
+
+MainWindow::~MainWindow() = default;
 
 QPushButton *MainWindow::addButton(std::string_view caption, const QRect &geometry)
 {
@@ -219,6 +254,56 @@ void MainWindow::press(const QString &caption)
     keyconv::buttonClick(caption.toStdString(), operations);
 }
 
+bool MainWindow::hasKeysToHear() const
+{
+    return keyconv::keysToHear(contentVar.toStdString()).has_value();
+}
+
+void MainWindow::playKeys()
+{
+    const std::optional<keyconv::KeyPair> keys = keyconv::keysToHear(contentVar.toStdString());
+    if (!keys)
+        return;
+    if (!player) {
+        // Told on the player's thread; shown on this one.
+        player = std::make_unique<keyconv::sound::SoundPlayer>([this](keyconv::sound::Outcome o) {
+            QMetaObject::invokeMethod(
+                this, [this, o] { showSoundOutcome(o); }, Qt::QueuedConnection);
+        });
+    }
+    soundMessage->hide();
+    player->play(
+        keyconv::sound::twoKeysPhrase(triadFrequencies(keys->from), triadFrequencies(keys->to)));
+    // A stopped server keeps the player waiting without a word: say so.
+    QTimer::singleShot(answerMilliseconds, this, [this, play = ++plays] {
+        if (play == plays && playsAnswered != play)
+            showSoundMessage(QString::fromUtf8(notAnswering));
+    });
+}
+
+void MainWindow::showSoundOutcome(keyconv::sound::Outcome outcome)
+{
+    playsAnswered = plays;
+    if (outcome == keyconv::sound::Outcome::Started) {
+        soundMessage->hide();
+        return;
+    }
+    const auto message =
+        std::find_if(soundMessages.begin(), soundMessages.end(),
+                     [outcome](const auto &entry) { return entry.first == outcome; });
+    if (message != soundMessages.end())
+        showSoundMessage(QString::fromUtf8(message->second));
+}
+
+// One line below the keypad, also spoken; nothing modal, and the display
+// keeps its text.
+void MainWindow::showSoundMessage(const QString &text)
+{
+    soundMessage->setText(text);
+    soundMessage->show();
+    announcer->announce(text);
+}
+
 void MainWindow::setDisplayText(const QString &text)
 {
     contentVar = text;
@@ -236,6 +321,10 @@ void MainWindow::showDisplayMenu(const QPoint &position)
     QAction *selectAll =
         menu->addAction(QStringLiteral("全选"), contentEntry, &QLineEdit::selectAll);
     selectAll->setEnabled(!contentEntry->text().isEmpty());
+    QAction *listen = menu->addAction(QStringLiteral("试听"), this, &MainWindow::playKeys);
+    listen->setShortcut(QKeySequence(Qt::Key_P));
+    listen->setShortcutVisibleInContextMenu(true);
+    listen->setEnabled(hasKeysToHear());
     menu->popup(contentEntry->mapToGlobal(position));
 }
 

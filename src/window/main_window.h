@@ -12,6 +12,17 @@
 #include <QPixmap>
 #include <QWidget>
 
+#include <cstdint>
+#include <memory>
+
+namespace keyconv {
+class Announcer;
+namespace sound {
+class SoundPlayer;
+enum class Outcome : std::uint8_t;
+} // namespace sound
+} // namespace keyconv
+
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -27,6 +38,7 @@ class MainWindow : public QWidget
 
 public:
     explicit MainWindow(QWidget *parent = nullptr);
+    ~MainWindow() override;
 
     const QString &displayText() const { return contentVar; }
 
@@ -36,6 +48,12 @@ public:
 
     // Hands a caption to the handler exactly as the button bearing it does.
     void press(const QString &caption);
+
+    // Whether the display shows a result, whose two keys can be heard.
+    bool hasKeysToHear() const;
+    // Plays the key the request started from, then the result's key (the P
+    // key, and 试听 in the display's menu); nothing without a result.
+    void playKeys();
 
 signals:
     // The display text was written (also when it kept its value).
@@ -51,13 +69,20 @@ private:
     void showError(const QString &title, const QString &message);
     void showDisplayMenu(const QPoint &position);
     QPushButton *addButton(std::string_view caption, const QRect &geometry);
+    void showSoundOutcome(keyconv::sound::Outcome outcome);
+    void showSoundMessage(const QString &text);
 
     QString contentVar;
     keyconv::DisplayOperations operations;
     QLabel *l = nullptr;
     QLineEdit *contentEntry = nullptr;
     QPushButton *btnCompute = nullptr;
-    QPixmap errorPicture;                       // the refusal dialog's icon, made once
-    std::vector<keyconv::Placement> placements; // every placed widget's design
+    QLabel *soundMessage = nullptr; // says, without interrupting, why nothing was heard
+    keyconv::Announcer *announcer = nullptr;
+    std::unique_ptr<keyconv::sound::SoundPlayer> player; // made on the first play
+    unsigned plays = 0;                                  // counts the plays asked for
+    unsigned playsAnswered = 0;                          // the newest play the player has told of
+    QPixmap errorPicture;                                // the refusal dialog's icon, made once
+    std::vector<keyconv::Placement> placements;          // every placed widget's design
     qreal designScale = 1;
 };

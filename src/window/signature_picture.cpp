@@ -147,7 +147,9 @@ bool SignatureToolTip::eventFilter(QObject *watched, QEvent *event)
         event->ignore();
         return true;
     }
-    QString tip = spelled.toHtmlEscaped();
+    // The key P plays the two keys.
+    const QString hint = QStringLiteral("按 P 试听");
+    QString tip = spelled + QLatin1Char('\n') + hint;
     // Drawn at the screen's own scale, rounded up, so that it stays crisp.
     const qreal dpr = std::ceil(field->devicePixelRatioF());
     const QImage picture =
@@ -159,10 +161,11 @@ bool SignatureToolTip::eventFilter(QObject *watched, QEvent *event)
         picture.save(&buffer, "PNG");
         tip = QStringLiteral(
                   "<div style=\"white-space:pre\">%1<br><img src=\"data:image/png;base64,%2\" "
-                  "width=\"%3\" height=\"%4\"></div>")
-                  .arg(tip, QString::fromLatin1(png.toBase64()))
+                  "width=\"%3\" height=\"%4\"><br>%5</div>")
+                  .arg(spelled.toHtmlEscaped(), QString::fromLatin1(png.toBase64()))
                   .arg(signaturePictureSize.width())
-                  .arg(signaturePictureSize.height());
+                  .arg(signaturePictureSize.height())
+                  .arg(hint);
     }
     QToolTip::showText(static_cast<QHelpEvent *>(event)->globalPos(), tip, field);
     return true;

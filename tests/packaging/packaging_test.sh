@@ -85,9 +85,11 @@ echo "ok - package depends on: $depends"
 plugin=$(compgen -G '/usr/lib/*/qt6/plugins/platforms/libqwayland*.so' | head -n1) ||
     fail "Qt's Wayland plugin is not installed"
 wayland_package=$(dpkg-query -S "$plugin" | cut -d: -f1)
-[[ "$(dpkg-deb -f "$deb" Recommends)" == "$wayland_package" ]] ||
-    fail "recommends $(dpkg-deb -f "$deb" Recommends), not $wayland_package, which brings Qt's Wayland plugin"
-echo "ok - recommends $wayland_package"
+# And the client library the sound is played with.
+[[ "$(dpkg-deb -f "$deb" Recommends)" == "$wayland_package, libpulse0" ]] ||
+    fail "recommends $(dpkg-deb -f "$deb" Recommends), not $wayland_package (Qt's Wayland plugin) and libpulse0"
+[[ "$(dpkg-deb -f "$deb" Depends)" != *libpulse* ]] || fail "depends on libpulse: the sound is loaded when it plays"
+echo "ok - recommends $wayland_package and libpulse0"
 
 # What a Debian reviewer runs: lintian, pedantic, with no error, warning or
 # hardening tag; hardening-check on the packaged program.

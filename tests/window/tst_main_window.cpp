@@ -57,6 +57,8 @@ private slots:
     void displayIsReadOnly();
     void displayShowsTheLongestTextWhole();
     void displayMenuCopiesInChinese();
+    void displayMenuOffersListeningOnlyToAResult_data();
+    void displayMenuOffersListeningOnlyToAResult();
     void backdropIsAWhiteBandThatNeverShowsText();
     void everyCaptionFitsItsButton();
 
@@ -290,8 +292,10 @@ void TestMainWindow::stacksTheBackdropBelowEverything()
     // the convert button, the keypad and the mode buttons.
     QStringList order;
     for (QObject *child : window->children()) {
-        if (qobject_cast<QLabel *>(child))
+        if (child == backdrop())
             order << QStringLiteral("backdrop");
+        else if (qobject_cast<QLabel *>(child))
+            order << QStringLiteral("sound message");
         else if (qobject_cast<QLineEdit *>(child))
             order << QStringLiteral("display");
         else if (auto *btn = qobject_cast<QPushButton *>(child))
@@ -300,7 +304,8 @@ void TestMainWindow::stacksTheBackdropBelowEverything()
     QCOMPARE(order, (QStringList{QStringLiteral("backdrop"), QStringLiteral("display"), convert,
                                  QStringLiteral("C"), QStringLiteral("D"), QStringLiteral("E"),
                                  QStringLiteral("F"), QStringLiteral("G"), QStringLiteral("A"),
-                                 QStringLiteral("B"), smiley, toMajor, toMinor}));
+                                 QStringLiteral("B"), smiley, toMajor, toMinor,
+                                 QStringLiteral("sound message")}));
 
     // No two placed widgets overlap, and all lie inside the window.
     QList<QWidget *> placed;
@@ -333,6 +338,43 @@ void TestMainWindow::displayIsReadOnly()
     QCOMPARE(field->selectedText(), QStringLiteral("A"));
 }
 
+void TestMainWindow::displayMenuOffersListeningOnlyToAResult_data()
+{
+    QTest::addColumn<QStringList>("presses");
+    QTest::addColumn<bool>("offered");
+    QTest::newRow("empty") << QStringList{} << false;
+    QTest::newRow("note") << QStringList{QStringLiteral("C")} << false;
+    QTest::newRow("request") << QStringList{QStringLiteral("C"), toMinor} << false;
+    QTest::newRow("smiley") << QStringList{smiley} << false;
+    QTest::newRow("mode alone") << QStringList{toMajor} << false;
+    QTest::newRow("result") << QStringList{QStringLiteral("C"), toMinor, convert} << true;
+    QTest::newRow("result then mode")
+        << QStringList{QStringLiteral("C"), toMinor, convert, toMajor} << false;
+    QTest::newRow("E flat major") << QStringList{QStringLiteral("C"), toMajor, convert} << true;
+}
+
+// 试听 plays the two keys of a result; with nothing to play it is there,
+// disabled, and says which key plays it.
+void TestMainWindow::displayMenuOffersListeningOnlyToAResult()
+{
+    QFETCH(QStringList, presses);
+    QFETCH(bool, offered);
+    clickAll(presses);
+    QLineEdit *field = display();
+    QContextMenuEvent request(QContextMenuEvent::Mouse, QPoint(20, 10),
+                              field->mapToGlobal(QPoint(20, 10)));
+    QApplication::sendEvent(field, &request);
+    QMenu *menu = nullptr;
+    QTRY_VERIFY((menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())));
+    QAction *listen = menu->actions().value(2);
+    QVERIFY(listen != nullptr);
+    QCOMPARE(listen->text(), QStringLiteral("试听"));
+    QCOMPARE(listen->shortcut(), QKeySequence(Qt::Key_P));
+    QCOMPARE(listen->isEnabled(), offered);
+    QCOMPARE(window->hasKeysToHear(), offered);
+    menu->close();
+}
+
 void TestMainWindow::displayMenuCopiesInChinese()
 {
     QLineEdit *field = display();
@@ -359,7 +401,8 @@ void TestMainWindow::displayMenuCopiesInChinese()
     QStringList entries;
     for (const QAction *action : menu->actions())
         entries << action->text();
-    QCOMPARE(entries, (QStringList{QStringLiteral("复制"), QStringLiteral("全选")}));
+    QCOMPARE(entries,
+             (QStringList{QStringLiteral("复制"), QStringLiteral("全选"), QStringLiteral("试听")}));
     QAction *copy = menu->actions().at(0);
     QAction *selectAll = menu->actions().at(1);
     QVERIFY(!copy->isEnabled()); // nothing selected yet
@@ -954,8 +997,9 @@ void TestMainWindow::displayTooltipShowsTheSignature()
     QVERIFY2(tip->sizeHint().height() >=
                  keyconv::signaturePictureSize.height() + tip->fontMetrics().height(),
              "the picture stands under the text");
-    QCOMPARE(QAccessible::queryAccessibleInterface(tip)->text(QAccessible::Name),
-             QStringLiteral("升c小调，4个升号"));
+    // Heard: the key and the key that plays it; nothing of the picture.
+    QCOMPARE(QAccessible::queryAccessibleInterface(tip)->text(QAccessible::Name).simplified(),
+             QStringLiteral("升c小调，4个升号 按 P 试听"));
     QCOMPARE(display()->toolTip(), QStringLiteral("升c小调，4个升号"));
 
     // No result, no tooltip.

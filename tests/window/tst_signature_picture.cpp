@@ -370,6 +370,8 @@ void TestSignaturePicture::tooltipPictureIsSharpAtTheScreensScale()
                                .arg(keyconv::signaturePictureSize.width())
                                .arg(keyconv::signaturePictureSize.height())),
              qPrintable(html.left(200)));
+    // Below the picture, the key that plays the two keys.
+    QVERIFY2(html.endsWith(QStringLiteral("<br>按 P 试听</div>")), qPrintable(html.right(80)));
     const QString marker = QStringLiteral("data:image/png;base64,");
     const qsizetype start = html.indexOf(marker) + marker.size();
     QVERIFY(start >= marker.size());
@@ -456,7 +458,7 @@ void TestSignaturePicture::withoutTheMusicFontTheTooltipIsTextAlone()
     hoverOverCSharpMinor(field, tip);
     if (QTest::currentTestFailed())
         return;
-    QCOMPARE(tip->text(), QStringLiteral("升c小调，4个升号"));
+    QCOMPARE(tip->text(), QStringLiteral("升c小调，4个升号\n按 P 试听"));
 }
 
 QTEST_MAIN(TestSignaturePicture)

@@ -1,0 +1,133 @@
+#!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The key-converter authors
+# SPDX-License-Identifier: MIT
+#
+# The program heard as a student hears it, through a real sound server on a
+# private runtime directory: PulseAudio, and PipeWire with WirePlumber and its
+# PulseAudio service, each playing into a null sink whose monitor parec
+# records and numpy measures. C, Down, Return, then P: C major, then A minor,
+# each triad rising and then together, every pitch and length right, no
+# click or dropout; on PipeWire the first sound within 250 ms of the key.
+# Then what a desktop's sound can do wrong: no server, a server with nowhere
+# to play, one killed while playing, one stopped for five seconds. In each,
+# the window converts at once, one line below the keypad (and to a screen
+# reader) says why nothing is heard, and the program ends with status 0.
+# Usage: sound_e2e.sh KEY_CONVERTER X_CLOSE_WINDOW APP_ID
+KEY_CONVERTER=$1
+X_CLOSE_WINDOW=$2
+APP_ID=$3
+here=$(dirname "$0")
+common=$here/../../common/e2e
+source "$common/x_session.sh"
+source "$common/a11y_session.sh"
+source "$common/sound_session.sh"
+for tool in pulseaudio pipewire wireplumber pipewire-pulse pactl parec xdotool; do
+    command -v "$tool" >/dev/null || fail "$tool is not installed"
+done
+/usr/bin/python3 -c 'import numpy' 2>/dev/null || fail "python3-numpy is not installed"
+need_pyatspi
+
+# C major, then A minor: each triad rising, then together.
+c_then_a=(261.626:0.22 329.628:0.22 391.995:0.22 261.626+329.628+391.995:0.6
+    220.000:0.22 261.626:0.22 329.628:0.22 220.000+261.626+329.628:0.6)
+
+# One session a case: X with its buses, the program showing a小调.
+open_session() {
+    start_xvfb
+    start_a11y_bus
+}
+start_converted() {
+    start_app
+    keys c Down Return
+    expect_display "a小调" "$1: C, Down, Return"
+}
+keys() { xdotool windowfocus --sync "$WINDOW" key --delay 100 "$@"; }
+close_session() {
+    close_app "$1"
+    stop_sound_server
+    cleanup
+    STARTED_PIDS=()
+}
+
+# 1. Heard through each server.
+for server in pulseaudio pipewire; do
+    open_session
+    start_sound_server "$server"
+    start_recording "$XDG_RUNTIME_DIR/heard.raw"
+    start_converted "$server"
+    # Where the recording stands as the key goes down.
+    pressed=$(($(stat -c %s "$XDG_RUNTIME_DIR/heard.raw") / 2))
+    keys p
+    sleep 4
+    stop_recording
+    analysis=$(/usr/bin/python3 "$here/analyze_sound.py" "$XDG_RUNTIME_DIR/heard.raw" "$pressed" \
+        "${c_then_a[@]}") || fail "$server: what was heard is not C major then A minor:
+$analysis"
+    sed "s/^/$server: /" <<<"$analysis" | grep -v FIRST_SOUND
+    delay=$(grep -oP 'FIRST_SOUND_DELAY=\K.*' <<<"$analysis")
+    if [[ $server == pipewire ]]; then
+        awk -v d="$delay" 'BEGIN { exit !(d <= 0.25) }' ||
+            fail "pipewire: the first sound came $delay s after the key, more than 250 ms"
+        echo "ok - pipewire: the first sound $delay s after the key"
+    fi
+    # P again while it plays: it starts again from its beginning, and
+    # nothing of the first play sounds beside it.
+    start_recording "$XDG_RUNTIME_DIR/again.raw"
+    keys p
+    sleep 1.2
+    pressed=$(($(stat -c %s "$XDG_RUNTIME_DIR/again.raw") / 2))
+    keys p
+    sleep 4
+    stop_recording
+    analysis=$(/usr/bin/python3 "$here/analyze_sound.py" "$XDG_RUNTIME_DIR/again.raw" "again:$pressed" \
+        "${c_then_a[@]}") || fail "$server: P pressed again while playing:
+$analysis"
+    echo "ok - $server: P again while playing starts it over, once: $(grep -c '^ok' <<<"$analysis") checks"
+    [[ ! -s "$APP_STDERR" ]] || fail "$server: the program said: $(cat "$APP_STDERR")"
+    close_session "$server"
+done
+
+# 2. Faults: what the server does (none, no sink, killed while playing,
+# stopped for five seconds), and the line the user reads then.
+while IFS='|' read -r fault server_runs during message; do
+    open_session
+    case "$server_runs" in
+    yes) start_sound_server pulseaudio ;;
+    without-sink) start_sound_server pulseaudio --no-sink ;;
+    esac
+    start_converted "$fault"
+    server=${SOUND_PIDS[0]:-}
+    [[ $during == stop ]] && kill -STOP "$server"
+    keys p
+    if [[ $during == kill ]]; then
+        sleep 1
+        { kill -9 "$server" && wait "$server"; } 2>/dev/null || true
+    fi
+    # The window converts at once while the sound fails: read once, not
+    # again until a freeze has passed.
+    keys e Down Return
+    shown=$(display_text)
+    [[ "$shown" == "c小调" ]] || fail "$fault: E, Down, Return while the sound fails show '$shown'"
+    echo "ok - $fault: E, Down, Return convert at once while the sound fails"
+    got=$(read_program --until "label $message")
+    grep -qxF "label $message" <<<"$got" || fail "$fault: the line '$message' is not shown: $got"
+    grep -qxF "display c小调" <<<"$got" || fail "$fault: the display changed: $got"
+    echo "ok - $fault: '$message' shown below the keypad, the display kept"
+    if [[ $during == stop ]]; then
+        sleep 3 # five seconds stopped in all
+        kill -CONT "$server"
+        keys p
+        gone() { ! grep -q '^label ' <<<"$(read_program)"; }
+        wait_for "$fault: the line stays once the server answers again" gone
+        echo "ok - $fault: continued, the server plays again and the line goes"
+    fi
+    said=$(grep -c 'no sound' "$APP_STDERR" || true)
+    ((said <= 1)) || fail "$fault: $said lines on standard error for one play: $(cat "$APP_STDERR")"
+    close_session "$fault"
+done <<'TABLE'
+no server|no||没有声音：声音服务没有运行
+a server without a sink|without-sink||没有声音：没有可用的输出设备
+the server killed while playing|yes|kill|没有声音：声音服务中断了
+the server stopped for five seconds|yes|stop|没有声音：声音服务没有响应
+TABLE
+echo "sound end-to-end: all passed"
