@@ -133,7 +133,7 @@ echo "ok - the refusal dialog in KWin's frame: frame $dialog_frame around $dialo
 read_program --press 确定 >/dev/null
 expect_read "display 转成大调" "the refused press kept the text"
 to_window 大小调转换器 'w.closeWindow()'
-expect_end "KWin's close"
+expect_end "KWin's close" "$XDG_RUNTIME_DIR/program.log"
 echo "ok - KWin's close ends the program with status 0"
 
 # 2. Wayland by another of its platform names: full screen and back as well.
@@ -146,7 +146,7 @@ to_window 大小调转换器 'w.fullScreen = false'
 wait_for --detail main_window "QT_QPA_PLATFORM=wayland-egl, back from full screen, the window is not 270x300" back
 echo "ok - QT_QPA_PLATFORM=wayland-egl: full screen on the whole output and back at 270x300"
 to_window 大小调转换器 'w.closeWindow()'
-expect_end "KWin's close on wayland-egl"
+expect_end "KWin's close on wayland-egl" "$XDG_RUNTIME_DIR/program.log"
 echo "ok - KWin's close on wayland-egl ends the program with status 0"
 
 # 3. Through XWayland, which the program chooses where both are offered.
@@ -169,7 +169,15 @@ echo "ok - through XWayland, the frame at +200+100"
 xdotool windowactivate --sync "$WINDOW" 2>/dev/null || xdotool windowfocus --sync "$WINDOW"
 xdotool key --delay 250 e Down Return
 sleep 0.3
-expect_read "display c小调" "keys E, Down, Return through XWayland"
+# Xwayland 24 hands a test tool's XTEST input to the compositor through
+# libei, and KWin 6.7 takes none of it (nor synthetic events): there the same
+# buttons are pressed through the accessibility tree.
+if ! grep -qx "display c小调" <<<"$(read_program)" && grep -q '^\[xwayland ei\]' "$log"; then
+    read_program --press "音名 E" 转成小调 转换 >/dev/null
+    expect_read "display c小调" "E, 转成小调, 转换 through XWayland (pressed through the accessibility tree: this KWin takes no XTEST input)"
+else
+    expect_read "display c小调" "keys E, Down, Return through XWayland"
+fi
 close_app "the close request"
 echo "ok - the close request through XWayland ends the program with status 0"
 echo "KWin end-to-end: all passed"
