@@ -289,6 +289,11 @@ void TestUserSettings::theBandFollowsThePalette_data()
     QPalette murky = fusionDark;
     murky.setColor(QPalette::Text, QColor(0x60, 0x60, 0x60));
     QTest::newRow("dark with murky field text") << murky << true << false;
+    // Text that WCAG's lower bar (4.5:1) would pass but that reads at 5:1.
+    QPalette dim = fusionDark;
+    dim.setColor(QPalette::Base, QColor(0x30, 0x30, 0x30));
+    dim.setColor(QPalette::Text, QColor(0xa0, 0xa0, 0xa0));
+    QTest::newRow("dark with dim field text, 5:1") << dim << true << false;
 }
 
 // The band behind the display: white in a light palette, the palette's

@@ -130,6 +130,13 @@ text.addSelection(1, 3)
 pump(0.2)
 selection = tuple(text.getSelection(0)) if text.getNSelections() else ()
 check(selection == (1, 3), "the selection set from 1 to 3 reads back as %r" % (selection,))
+# Changed by setSelection, from 1 to 2, short of the text's end: an end taken
+# for a length would select to the end instead.
+text.setSelection(0, 1, 2)
+pump(0.2)
+selection = tuple(text.getSelection(0)) if text.getNSelections() else ()
+check(selection == (1, 2) and text.getText(*selection) == "小",
+      "the selection changed to 1 to 2 reads back as %r" % (selection,))
 text.removeSelection(0)
 
 # Each character's box, in screen coordinates as magnifiers use them: inside

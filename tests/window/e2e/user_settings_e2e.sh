@@ -55,7 +55,7 @@ check() {
             ((16#$channel < 0x60)) || fail "$what: the band is $shown, a light slab in a dark theme"
         done
     else
-        [[ "$shown" == "$band" ]] || fail "$what: the band is $shown, not the field colour $band"
+        [[ "$shown" == "$band" ]] || fail "$what: the band is $shown, not $band"
     fi
     echo "ok - $what: ${width}x$height, fixed at +200+100, the band $shown"
     close_app "$what"
@@ -72,6 +72,13 @@ general="DejaVu Sans,18,-1,5,50,0,0,0,0,0"
 CONF
 darker_base=$(grep -oP '^active_colors=\K.*' /usr/share/qt6ct/colors/darker.conf | cut -d, -f10 | tr -d ' ' | sed 's/^#ff/#/')
 check qt6ct "qt6ct at 18 pt with its darker palette" 500 "${darker_base,,}"
+
+# A light palette whose fields are grey (qt6ct's airy): the band stays white.
+sed -i 's|^color_scheme_path=.*|color_scheme_path=/usr/share/qt6ct/colors/airy.conf|; s|^general=.*|general="DejaVu Sans,9,-1,5,50,0,0,0,0,0"|' \
+    "$XDG_CONFIG_HOME/qt6ct/qt6ct.conf"
+airy_base=$(grep -oP '^active_colors=\K.*' /usr/share/qt6ct/colors/airy.conf | cut -d, -f10 | tr -d ' ')
+[[ "${airy_base,,}" != "#ffffffff" ]] || fail "qt6ct's airy palette no longer has grey fields"
+check qt6ct "qt6ct's airy palette, light with grey fields" 270 "#ffffff"
 
 cat >"$XDG_CONFIG_HOME/gtk-3.0/settings.ini" <<'CONF'
 [Settings]
