@@ -188,6 +188,8 @@ private:
         }
         if (pulse->drain(stream, &error) < 0)
             return fail(error);
+        // An open stream would keep the server's output awake.
+        closeStream();
         return Outcome::Played;
     }
 
