@@ -27,7 +27,7 @@ if [[ "${1:-}" == --tests || "${1:-}" == --bench ]]; then
         googletest libgtest-dev
         xvfb xdotool xclip x11-utils x11-apps libx11-dev fonts-dejavu-core
         clang-tidy cppcheck clang-format
-        desktop-file-utils appstream lintian devscripts reuse man-db gtk-update-icon-cache hicolor-icon-theme
+        desktop-file-utils appstream python3-yaml lintian devscripts reuse man-db gtk-update-icon-cache hicolor-icon-theme
         openbox weston sway jq dbus-daemon dbus-session-bus-common at-spi2-core python3-pyatspi libglib2.0-bin
         mutter xwayland kwin-wayland kwin-style-breeze procps
         qt6ct qt6-gtk-platformtheme fonts-cantarell fonts-noto-core

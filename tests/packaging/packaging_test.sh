@@ -28,7 +28,8 @@ share/icons/hicolor/scalable/apps/$app_id.svg
 share/man/man1/key-converter.1.gz
 share/metainfo/$app_id.metainfo.xml"
 # Built on Debian 13, the package says why lintian's AppStream check fails.
-if (. /etc/os-release && [[ "$ID" == debian && "${VERSION_ID%%.*}" -ge 13 ]]); then
+# Debian 13 and testing (which names no version) bring AppStream 1.0's tag.
+if (. /etc/os-release && [[ "$ID" == debian && ("${VERSION_ID:-}" == "" || "${VERSION_ID%%.*}" -ge 13) ]]); then
     expected_files=$(sort <<<"$expected_files
 share/lintian/overrides/key-converter")
 fi
@@ -65,9 +66,17 @@ grep -qx "StartupWMClass=$app_id" "$desktop" || fail "window class does not matc
 echo "ok - desktop entry validates"
 # Every error or warning fails, but one: the project has no public home page
 # yet, which AppStream 1.0 (Debian 13) warns of and 0.16 (Debian 12) does not.
+# AppStream 0.16 and 1.0 write their report as block YAML, 1.2 (testing) as
+# one flow mapping: it is read as YAML either way.
 appstream=$(appstreamcli validate --no-net --format=yaml "$work/stage/share/metainfo/$app_id.metainfo.xml" || true)
-findings=$(awk '/^- tag:/ { tag = $3 } /^  severity:/ && ($2 == "error" || $2 == "warning") { print tag }' <<<"$appstream")
-[[ "$appstream" == *"Validator:"* ]] || fail "appstreamcli validate said nothing: $appstream"
+findings=$(/usr/bin/python3 -c '
+import sys, yaml
+report = yaml.safe_load(sys.stdin.read())
+if not isinstance(report, dict) or "Validator" not in report:
+    sys.exit(1)
+for issue in report.get("Issues") or []:
+    if issue.get("severity") in ("error", "warning"):
+        print(issue["tag"])' <<<"$appstream") || fail "appstreamcli validate said nothing: $appstream"
 [[ -z "$(grep -vx 'url-homepage-missing' <<<"$findings")" ]] || fail "appstreamcli validate: $appstream"
 grep -q '<project_license>MIT</project_license>' "$work/stage/share/metainfo/$app_id.metainfo.xml" \
     || fail "AppStream data names no project licence"
