@@ -58,11 +58,15 @@ stop_sound_server() {
 }
 
 # Records what the sink plays, mono 16-bit at 48 kHz, into FILE; sets
-# RECORDER. Returns once the recording runs.
+# RECORDER. Returns once the recording runs. The recorder is the measure: it
+# runs at real-time priority where it may (as root), as the servers do, so
+# that a machine busy with other work does not make it drop what it hears.
 start_recording() {
     RECORDING=$1
-    parec -d "$SINK.monitor" --format=s16le --rate=48000 --channels=1 --latency-msec=10 \
-        --raw >"$RECORDING" 2>"$XDG_RUNTIME_DIR/parec.log" &
+    local priority=()
+    chrt -f 10 true 2>/dev/null && priority=(chrt -f 10)
+    "${priority[@]}" parec -d "$SINK.monitor" --format=s16le --rate=48000 --channels=1 \
+        --latency-msec=10 --raw >"$RECORDING" 2>"$XDG_RUNTIME_DIR/parec.log" &
     RECORDER=$!
     STARTED_PIDS+=("$RECORDER")
     recording() { [[ -s "$RECORDING" ]]; }
