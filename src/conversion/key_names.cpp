@@ -16,8 +16,8 @@ struct ResultKey
 {
     std::string_view result;
     std::string_view spelled; // the key's name with its own sharp or flat
-    Accidental accidental;
-    int count; // sharps or flats in its signature
+    Accidental accidental = Accidental::Sharp;
+    int count = 0; // sharps or flats in its signature
 };
 
 // Each result comes from exactly one request, so the bare result names the key:

@@ -29,7 +29,7 @@ enum class Accidental : std::uint8_t { Sharp, Flat };
 struct StaffPlace
 {
     std::string_view pitch; // scientific pitch name, such as "F5"
-    int step;
+    int step = 0;
 };
 
 // One accidental of a key signature, where it is written on each clef.

@@ -15,16 +15,16 @@ namespace {
 // A spelled tonic: its letter and its sharp (+1) or flat (-1).
 struct Tonic
 {
-    char letter;
-    int accidental;
+    char letter = 'C';
+    int accidental = 0;
 };
 
 struct ResultKeys
 {
     std::string_view result;
-    Tonic major;
-    Tonic minor;
-    bool startedMajor; // 转成小调 starts from the major key, 转成大调 from the minor
+    Tonic major{};
+    Tonic minor{};
+    bool startedMajor = true; // 转成小调 starts from the major key, 转成大调 from the minor
 };
 
 // Each result comes from exactly one request: "c小调" from E major, so its key

@@ -70,7 +70,7 @@ void obeyConfiguredSizes(QWindow *window)
         if (*normal && window->size() == (*normal)->size) {
             window->setMinimumSize((*normal)->minimum);
             window->setMaximumSize((*normal)->maximum);
-            normal->reset();
+            *normal = std::nullopt;
         }
         QTimer::singleShot(0, window, [window, normal] {
             const QSize fixed = window->minimumSize();

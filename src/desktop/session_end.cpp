@@ -12,7 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#if defined(__SANITIZE_ADDRESS__)
+#ifdef __SANITIZE_ADDRESS__
 #include <sanitizer/lsan_interface.h>
 #endif
 
@@ -24,7 +24,7 @@ void endSession(int status)
         return;
     // What the compositor still has to hear about the closed windows.
     QGuiApplication::sync();
-#if defined(__SANITIZE_ADDRESS__)
+#ifdef __SANITIZE_ADDRESS__
     // Sanitizer builds still look for leaks: what is left now is reachable
     // from the application, and anything else is reported.
     __lsan_do_leak_check();

@@ -47,7 +47,7 @@ void printLine(const QString &line)
 
 void holdingHandler(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
-    const std::lock_guard<std::mutex> lock(heldMutex);
+    const std::scoped_lock lock(heldMutex);
     const QString formatted = qFormatLogMessage(type, context, message);
     if (type == QtFatalMsg)
         reportFailedStart(formatted);
@@ -64,7 +64,7 @@ void holdStartupMessages()
 void releaseStartupMessages()
 {
     qInstallMessageHandler(previousHandler);
-    const std::lock_guard<std::mutex> lock(heldMutex);
+    const std::scoped_lock lock(heldMutex);
     for (const QString &message : std::as_const(heldMessages))
         printLine(message);
     heldMessages.clear();

@@ -19,6 +19,7 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <utility>
 
 namespace keyconv::sound {
 
@@ -49,23 +50,21 @@ struct PulseSimple
     decltype(&pa_strerror) describe = nullptr;
 };
 
-std::optional<PulseSimple> loadPulseSimple()
+// Fills `pulse` from the library; false if it cannot be had.
+bool loadPulseSimple(PulseSimple &pulse)
 {
     void *library = dlopen("libpulse-simple.so.0", RTLD_NOW | RTLD_LOCAL);
     if (library == nullptr)
-        return std::nullopt;
+        return false;
     // Kept loaded for the rest of the run.
     const auto symbol = [library](auto &function, const char *name) {
         function =
             reinterpret_cast<std::remove_reference_t<decltype(function)>>(dlsym(library, name));
         return function != nullptr;
     };
-    PulseSimple pulse;
-    if (!symbol(pulse.create, "pa_simple_new") || !symbol(pulse.write, "pa_simple_write") ||
-        !symbol(pulse.drain, "pa_simple_drain") || !symbol(pulse.release, "pa_simple_free") ||
-        !symbol(pulse.describe, "pa_strerror"))
-        return std::nullopt;
-    return pulse;
+    return symbol(pulse.create, "pa_simple_new") && symbol(pulse.write, "pa_simple_write") &&
+           symbol(pulse.drain, "pa_simple_drain") && symbol(pulse.release, "pa_simple_free") &&
+           symbol(pulse.describe, "pa_strerror");
 }
 
 Outcome outcomeOf(int error)
@@ -106,15 +105,14 @@ public:
     {
         std::unique_lock lock(shared->mutex);
         while (!shared->quitting) {
-            if (!shared->job) {
+            const std::optional<std::vector<Tone>> job = std::exchange(shared->job, std::nullopt);
+            if (!job) {
                 shared->changed.wait(lock);
                 continue;
             }
-            const std::vector<Tone> tones = std::move(*shared->job);
-            shared->job.reset();
             const unsigned generation = shared->generation;
             lock.unlock();
-            const std::optional<Outcome> outcome = play(render(tones), generation);
+            const std::optional<Outcome> outcome = play(render(*job), generation);
             lock.lock();
             tell(outcome, generation);
         }
@@ -133,16 +131,16 @@ private:
 
     bool superseded(unsigned generation)
     {
-        const std::lock_guard lock(shared->mutex);
+        const std::scoped_lock lock(shared->mutex);
         return shared->quitting || generation != shared->generation;
     }
 
     // Plays the samples; nothing when a newer play or the end came first.
     std::optional<Outcome> play(const std::vector<std::int16_t> &samples, unsigned generation)
     {
-        if (!pulse) {
-            pulse = loadPulseSimple();
-            if (!pulse) {
+        if (!loaded) {
+            loaded = loadPulseSimple(pulse);
+            if (!loaded) {
                 std::fputs("key-converter: no sound: libpulse-simple.so.0 cannot be loaded\n",
                            stderr);
                 return Outcome::NoLibrary;
@@ -158,8 +156,8 @@ private:
             buffer.prebuf = static_cast<std::uint32_t>(-1);
             buffer.minreq = static_cast<std::uint32_t>(-1);
             buffer.fragsize = static_cast<std::uint32_t>(-1);
-            stream = pulse->create(nullptr, "大小调转换器", PA_STREAM_PLAYBACK, nullptr, "试听",
-                                   &spec, nullptr, &buffer, &error);
+            stream = pulse.create(nullptr, "大小调转换器", PA_STREAM_PLAYBACK, nullptr, "试听",
+                                  &spec, nullptr, &buffer, &error);
             if (stream == nullptr)
                 return fail(error);
         }
@@ -173,20 +171,20 @@ private:
                 for (std::size_t i = 0; i < fadeOut && at + i < padded.size(); ++i)
                     fade[i] =
                         static_cast<std::int16_t>(padded[at + i] * (1.0 - double(i) / fadeOut));
-                if (pulse->write(stream, fade.data(), fade.size() * sizeof(std::int16_t), &error) <
+                if (pulse.write(stream, fade.data(), fade.size() * sizeof(std::int16_t), &error) <
                     0)
                     return fail(error);
                 return std::nullopt;
             }
             const std::size_t count = std::min(piece, padded.size() - at);
-            if (pulse->write(stream, padded.data() + at, count * sizeof(std::int16_t), &error) < 0)
+            if (pulse.write(stream, padded.data() + at, count * sizeof(std::int16_t), &error) < 0)
                 return fail(error);
             if (at == 0) {
-                const std::lock_guard lock(shared->mutex);
+                const std::scoped_lock lock(shared->mutex);
                 tell(Outcome::Started, generation);
             }
         }
-        if (pulse->drain(stream, &error) < 0)
+        if (pulse.drain(stream, &error) < 0)
             return fail(error);
         // An open stream would keep the server's output awake.
         closeStream();
@@ -195,7 +193,7 @@ private:
 
     Outcome fail(int error)
     {
-        std::fprintf(stderr, "key-converter: no sound: %s\n", pulse->describe(error));
+        std::fprintf(stderr, "key-converter: no sound: %s\n", pulse.describe(error));
         closeStream();
         return outcomeOf(error);
     }
@@ -203,12 +201,13 @@ private:
     void closeStream()
     {
         if (stream != nullptr)
-            pulse->release(stream);
+            pulse.release(stream);
         stream = nullptr;
     }
 
     std::shared_ptr<SoundPlayer::Shared> shared;
-    std::optional<PulseSimple> pulse;
+    PulseSimple pulse;
+    bool loaded = false;
     pa_simple *stream = nullptr;
 };
 
@@ -234,7 +233,7 @@ SoundPlayer::~SoundPlayer()
 
 void SoundPlayer::play(std::vector<Tone> tones)
 {
-    const std::lock_guard lock(shared->mutex);
+    const std::scoped_lock lock(shared->mutex);
     shared->job = std::move(tones);
     ++shared->generation;
     if (!shared->threadStarted) {

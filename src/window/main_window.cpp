@@ -38,9 +38,9 @@ QString toQString(std::string_view text)
 struct ButtonAccess
 {
     std::string_view caption;
-    int key;
-    const char *keyName;
-    const char *accessibleName;
+    int key = 0;
+    const char *keyName = nullptr;
+    const char *accessibleName = nullptr;
 };
 
 constexpr std::array<ButtonAccess, 11> buttonAccess = {{

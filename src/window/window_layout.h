@@ -20,7 +20,7 @@ inline constexpr QSize designSize(270, 300);
 // A widget, its rectangle in the design and the texts it must show whole.
 struct Placement
 {
-    QWidget *widget;
+    QWidget *widget = nullptr;
     QRect design;
     QStringList texts;
 };
