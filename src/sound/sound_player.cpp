@@ -148,7 +148,7 @@ private:
         }
         int error = 0;
         if (stream == nullptr) {
-            const pa_sample_spec spec{PA_SAMPLE_S16LE, sampleRate, 1};
+            const pa_sample_spec format{PA_SAMPLE_S16LE, sampleRate, 1};
             // A short buffer, so that a play started anew is heard at once.
             pa_buffer_attr buffer{};
             buffer.maxlength = static_cast<std::uint32_t>(-1);
@@ -157,7 +157,7 @@ private:
             buffer.minreq = static_cast<std::uint32_t>(-1);
             buffer.fragsize = static_cast<std::uint32_t>(-1);
             stream = pulse.create(nullptr, "大小调转换器", PA_STREAM_PLAYBACK, nullptr, "试听",
-                                  &spec, nullptr, &buffer, &error);
+                                  &format, nullptr, &buffer, &error);
             if (stream == nullptr)
                 return fail(error);
         }
