@@ -39,8 +39,9 @@ start_sound_server() {
     sound_log() { tail -n 20 "$XDG_RUNTIME_DIR/$server.log"; }
     wait_for --within 30 --detail sound_log "$server did not start" sound_server_answers
     if [[ "$server" == pipewire && "$sink" != --no-sink ]]; then
-        pactl load-module module-null-sink sink_name=$SINK rate=48000 channels=1 >/dev/null ||
-            fail "pipewire-pulse made no null sink"
+        # PipeWire 1.6 answers before it can make a sink ("Not supported").
+        load_sink() { pactl load-module module-null-sink sink_name=$SINK rate=48000 channels=1; }
+        wait_for "pipewire-pulse made no null sink" load_sink
         sink_ready() { pactl list short sinks | grep -q "$SINK"; }
         wait_for "the null sink did not appear" sink_ready
         pactl set-default-sink "$SINK"
