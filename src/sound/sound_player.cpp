@@ -126,7 +126,7 @@ private:
     void tell(std::optional<Outcome> outcome, unsigned generation)
     {
         if (outcome && shared->listener && generation == shared->generation)
-            shared->listener(*outcome);
+            shared->listener(generation, *outcome);
     }
 
     bool superseded(unsigned generation)
@@ -231,7 +231,7 @@ SoundPlayer::~SoundPlayer()
                              [this] { return !shared->threadStarted || shared->threadEnded; });
 }
 
-void SoundPlayer::play(std::vector<Tone> tones)
+unsigned SoundPlayer::play(std::vector<Tone> tones)
 {
     const std::scoped_lock lock(shared->mutex);
     shared->job = std::move(tones);
@@ -241,6 +241,7 @@ void SoundPlayer::play(std::vector<Tone> tones)
         std::thread([player = PlayerThread(shared)]() mutable { player.run(); }).detach();
     }
     shared->changed.notify_all();
+    return shared->generation;
 }
 
 } // namespace keyconv::sound

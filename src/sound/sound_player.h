@@ -33,10 +33,10 @@ enum class Outcome : std::uint8_t {
 class SoundPlayer
 {
 public:
-    // Told when each play starts and how it ended, on the player's thread;
-    // never after the player is gone. A play that a newer one replaced is
-    // not told of.
-    using Listener = std::function<void(Outcome)>;
+    // Told when each play starts and how it ended, with the number play()
+    // gave it, on the player's thread; never after the player is gone. A
+    // play that a newer one replaced is not told of.
+    using Listener = std::function<void(unsigned play, Outcome)>;
 
     explicit SoundPlayer(Listener listener);
     ~SoundPlayer();
@@ -44,8 +44,8 @@ public:
     SoundPlayer &operator=(const SoundPlayer &) = delete;
 
     // Plays the tones; whatever still plays stops and this starts from its
-    // beginning.
-    void play(std::vector<Tone> tones);
+    // beginning. Returns the play's number, counted from 1.
+    unsigned play(std::vector<Tone> tones);
 
     struct Shared;
 

@@ -266,24 +266,29 @@ void MainWindow::playKeys()
         return;
     if (!player) {
         // Told on the player's thread; shown on this one.
-        player = std::make_unique<keyconv::sound::SoundPlayer>([this](keyconv::sound::Outcome o) {
-            QMetaObject::invokeMethod(
-                this, [this, o] { showSoundOutcome(o); }, Qt::QueuedConnection);
-        });
+        player = std::make_unique<keyconv::sound::SoundPlayer>(
+            [this](unsigned play, keyconv::sound::Outcome outcome) {
+                QMetaObject::invokeMethod(
+                    this, [this, play, outcome] { showSoundOutcome(play, outcome); },
+                    Qt::QueuedConnection);
+            });
     }
     soundMessage->hide();
-    player->play(
+    latestPlay = player->play(
         keyconv::sound::twoKeysPhrase(triadFrequencies(keys->from), triadFrequencies(keys->to)));
     // A stopped server keeps the player waiting without a word: say so.
-    QTimer::singleShot(answerMilliseconds, this, [this, play = ++plays] {
-        if (play == plays && playsAnswered != play)
+    QTimer::singleShot(answerMilliseconds, this, [this, play = latestPlay] {
+        if (play == latestPlay && latestPlayAnswered != play)
             showSoundMessage(QString::fromUtf8(notAnswering));
     });
 }
 
-void MainWindow::showSoundOutcome(keyconv::sound::Outcome outcome)
+void MainWindow::showSoundOutcome(unsigned play, keyconv::sound::Outcome outcome)
 {
-    playsAnswered = plays;
+    // An answer about a play that a newer one has replaced tells nothing.
+    if (play != latestPlay)
+        return;
+    latestPlayAnswered = play;
     if (outcome == keyconv::sound::Outcome::Started) {
         soundMessage->hide();
         return;

@@ -69,7 +69,7 @@ private:
     void showError(const QString &title, const QString &message);
     void showDisplayMenu(const QPoint &position);
     QPushButton *addButton(std::string_view caption, const QRect &geometry);
-    void showSoundOutcome(keyconv::sound::Outcome outcome);
+    void showSoundOutcome(unsigned play, keyconv::sound::Outcome outcome);
     void showSoundMessage(const QString &text);
 
     QString contentVar;
@@ -80,8 +80,8 @@ private:
     QLabel *soundMessage = nullptr; // says, without interrupting, why nothing was heard
     keyconv::Announcer *announcer = nullptr;
     std::unique_ptr<keyconv::sound::SoundPlayer> player; // made on the first play
-    unsigned plays = 0;                                  // counts the plays asked for
-    unsigned playsAnswered = 0;                          // the newest play the player has told of
+    unsigned latestPlay = 0;                             // the player's number of the newest play
+    unsigned latestPlayAnswered = 0;                     // set once the player has told of it
     QPixmap errorPicture;                                // the refusal dialog's icon, made once
     std::vector<keyconv::Placement> placements;          // every placed widget's design
     qreal designScale = 1;
