@@ -9,10 +9,14 @@
 # debootstrap from this machine's own Debian mirror (with its -updates and
 # -security suites) and kept for the next run; the checkout's files are copied
 # in afresh each time.
-# Usage: scripts/in_debian_root.sh RELEASE [--fresh] COMMAND [ARGS...]
-#   RELEASE  bookworm (12), trixie (13) or forky (testing)
-#   --fresh  make a new root even if one is kept
-# Roots are kept in $KEYCONV_ROOTS (default /var/cache/key-converter/roots).
+# Usage: scripts/in_debian_root.sh RELEASE [--fresh|--throwaway] [--share DIR] COMMAND [ARGS...]
+#   RELEASE      bookworm (12), trixie (13) or forky (testing)
+#   --fresh      make a new root even if one is kept
+#   --throwaway  run in a copy of the root as debootstrap made it, deleted
+#                afterwards: nothing an earlier run installed is there
+#   --share DIR  DIR of this machine is /root/shared inside the root
+# Roots are kept in $KEYCONV_ROOTS (default /var/cache/key-converter/roots),
+# each with a tarball of itself as debootstrap made it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -21,22 +25,31 @@ fail() {
     exit 1
 }
 
-release=${1:?usage: scripts/in_debian_root.sh RELEASE [--fresh] COMMAND [ARGS...]}
+release=${1:?usage: scripts/in_debian_root.sh RELEASE [--fresh|--throwaway] [--share DIR] COMMAND [ARGS...]}
 shift
 case "$release" in
 bookworm | trixie | forky) ;;
 *) fail "unknown release $release: bookworm, trixie or forky" ;;
 esac
-fresh=false
-if [[ "${1:-}" == --fresh ]]; then
-    fresh=true
+fresh=false throwaway=false share=""
+while [[ "${1:-}" == --fresh || "${1:-}" == --throwaway || "${1:-}" == --share ]]; do
+    case "$1" in
+    --fresh) fresh=true ;;
+    --throwaway) throwaway=true ;;
+    --share)
+        mkdir -p "${2:?--share needs a directory}"
+        share=$(realpath "$2")
+        shift
+        ;;
+    esac
     shift
-fi
+done
 (($# > 0)) || fail "no command given"
 [[ $(id -u) -eq 0 ]] || fail "needs root (debootstrap, chroot and bind mounts)"
 
 roots=${KEYCONV_ROOTS:-/var/cache/key-converter/roots}
 root="$roots/$release"
+pristine="$roots/$release.minbase.tar"
 
 # The mirror this machine installs Debian from: the site that serves its own
 # release, and the one that serves its security suite.
@@ -63,6 +76,11 @@ cleanup() {
     for ((i = ${#mounts[@]} - 1; i >= 0; i--)); do
         umount -l "${mounts[$i]}" 2>/dev/null || true
     done
+    # A throwaway root goes, once nothing of this machine is mounted in it.
+    if $throwaway && [[ -d "$root" && "$root" == "$roots/$release.throwaway."* ]]; then
+        unmount_leftovers
+        rm -rf --one-file-system "$root"
+    fi
     exit "$status"
 }
 trap cleanup EXIT INT TERM
@@ -75,29 +93,43 @@ unmount_leftovers() {
     done
 }
 
-if $fresh || [[ ! -f "$root/.keyconv-ready" ]]; then
-    echo "in_debian_root: making a minimal Debian $release root in $root from $mirror"
-    unmount_leftovers
-    # Never into a mount that is still there: the host's /dev would go with it.
-    rm -rf --one-file-system "$root"
-    mkdir -p "$roots"
+# Makes a minimal root of the release in $1, with its apt sources.
+make_root() {
+    local target=$1 script=() options=""
+    echo "in_debian_root: making a minimal Debian $release root in $target from $mirror"
     # An older debootstrap has no script for a release newer than itself;
     # testing is made as unstable is.
-    script=()
     [[ -e "/usr/share/debootstrap/scripts/$release" ]] || script=(/usr/share/debootstrap/scripts/sid)
-    debootstrap --variant=minbase --components=main "$release" "$root" "$mirror" "${script[@]}" \
+    debootstrap --variant=minbase --components=main "$release" "$target" "$mirror" "${script[@]}" \
         >"$roots/$release.debootstrap.log" 2>&1 ||
         fail "debootstrap of $release from $mirror failed: $(tail -n 5 "$roots/$release.debootstrap.log")"
     # Testing's Release files expire within days, and a mirror that serves a
     # fixed snapshot goes on serving them after that: apt takes them for
     # testing, and only there. A stable release's expired file still fails.
-    options=""
     [[ "$release" == forky ]] && options="[check-valid-until=no] "
     {
         echo "deb $options$mirror $release main"
         echo "deb $options$mirror $release-updates main"
         [[ -n "$security" ]] && echo "deb $options$security $release-security main"
-    } >"$root/etc/apt/sources.list"
+    } >"$target/etc/apt/sources.list"
+}
+
+mkdir -p "$roots"
+if $throwaway; then
+    if [[ ! -f "$pristine" ]]; then
+        made=$(mktemp -d "$roots/$release.making.XXXXXX")
+        make_root "$made"
+        tar -C "$made" -cf "$pristine.part" . && mv "$pristine.part" "$pristine"
+        rm -rf --one-file-system "$made"
+    fi
+    root=$(mktemp -d "$roots/$release.throwaway.XXXXXX")
+    tar -C "$root" -xf "$pristine"
+elif $fresh || [[ ! -f "$root/.keyconv-ready" ]]; then
+    unmount_leftovers
+    # Never into a mount that is still there: the host's /dev would go with it.
+    rm -rf --one-file-system "$root"
+    make_root "$root"
+    tar -C "$root" -cf "$pristine.part" . && mv "$pristine.part" "$pristine"
     touch "$root/.keyconv-ready"
 fi
 
@@ -108,6 +140,16 @@ for mount in proc sys dev dev/pts dev/shm; do
     mounts+=("$root/$mount")
 done
 cp /etc/resolv.conf "$root/etc/resolv.conf" 2>/dev/null || true
+# Packages this machine has fetched already, where the root is of its release.
+if [[ "$release" == "$host_release" ]]; then
+    mount --bind /var/cache/apt/archives "$root/var/cache/apt/archives"
+    mounts+=("$root/var/cache/apt/archives")
+fi
+if [[ -n "$share" ]]; then
+    mkdir -p "$root/root/shared"
+    mount --bind "$share" "$root/root/shared"
+    mounts+=("$root/root/shared")
+fi
 
 # The checkout where a root user clones it, as a clean clone has it: tracked
 # files and new ones git does not ignore, none of the build trees.

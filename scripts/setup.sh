@@ -5,9 +5,9 @@
 # SPDX-License-Identifier: MIT
 
 # Installs what building and running key-converter needs on Debian 12, 13 or
-# testing; with --package, what building its Debian package needs besides;
-# with --tests, what its tests need too, and with --bench, what the benchmark
-# needs besides.
+# testing; with --tests, what its tests need too, and with --bench, what the
+# benchmark needs besides. (scripts/package.sh installs what building the
+# Debian package needs.)
 # Installs only what is missing, so it is cheap to run again.
 set -euo pipefail
 
@@ -19,11 +19,9 @@ packages=(
     qt6-base-dev libgl-dev qt6-wayland libqt6waylandclient6 libpulse-dev
     fonts-wqy-microhei fonts-freefont-ttf
 )
-if [[ "${1:-}" == --package || "${1:-}" == --tests || "${1:-}" == --bench ]]; then
-    packages+=(dpkg-dev file git)
-fi
 if [[ "${1:-}" == --tests || "${1:-}" == --bench ]]; then
     packages+=(
+        dpkg-dev file git debootstrap
         googletest libgtest-dev
         xvfb xdotool xclip x11-utils x11-apps libx11-dev fonts-dejavu-core
         clang-tidy cppcheck clang-format

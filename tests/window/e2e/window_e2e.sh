@@ -62,7 +62,10 @@ expect_display "e小调转成大调" "a refused press keeps the text"
 press A 转成大调 转换
 expect_display "C大调" "A 转成大调 转换"
 
-# By keyboard: E, Down, Return; then Up, Down is refused.
+# By keyboard: C, Down, Return; E, Down, Return; then Up, Down is refused.
+xdotool windowfocus --sync "$WINDOW"
+xdotool key --delay 250 c Down Return
+expect_display "a小调" "keys C, Down, Return"
 xdotool windowfocus --sync "$WINDOW"
 xdotool key --delay 250 e Down Return
 expect_display "c小调" "keys E, Down, Return"

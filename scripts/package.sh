@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+
+# SPDX-FileCopyrightText: 2026 The key-converter authors
+#
+# SPDX-License-Identifier: MIT
+
+# Builds the Debian source and binary packages of this checkout as Debian
+# builds them: installs the source package's Build-Depends (apt-get build-dep),
+# exports the checkout's files into a clean tree and runs dpkg-buildpackage
+# there. The .dsc, source tarball, .deb, .buildinfo and .changes land in
+# OUTPUT_DIR (default dist/). DEB_BUILD_OPTIONS is honoured (nocheck skips the
+# build-time tests).
+# Usage: scripts/package.sh [OUTPUT_DIR]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+out=$(realpath -m "${1:-dist}")
+
+sudo=()
+[[ $(id -u) -eq 0 ]] || sudo=(sudo)
+# What is missing of the build's needs, and of the tools used here.
+if ! command -v dpkg-checkbuilddeps >/dev/null || ! command -v git >/dev/null ||
+    ! dpkg-checkbuilddeps >/dev/null 2>&1; then
+    echo "package: installing the build's dependencies"
+    "${sudo[@]}" apt-get update -qq
+    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive \
+        apt-get install -y -qq --no-install-recommends dpkg-dev git >/dev/null
+    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive \
+        apt-get build-dep -y -qq --no-install-recommends ./ >/dev/null
+fi
+
+version=$(dpkg-parsechangelog -S Version)
+tree="$out/key-converter-$version"
+rm -rf "$tree"
+mkdir -p "$tree"
+# The files a clean clone has (and new ones not yet committed), none of the
+# build trees.
+git ls-files -z --cached --others --exclude-standard |
+    tar --null -T - --ignore-failed-read -cf - 2>/dev/null | tar -xf - -C "$tree"
+# Every file dated by the changelog's last entry, as dpkg-buildpackage dates
+# what it builds: two builds of one commit, from any clone, give the same bytes.
+find "$tree" -exec touch --no-dereference --date="$(dpkg-parsechangelog -S Date)" {} +
+(cd "$tree" && dpkg-buildpackage -us -uc -J"$(nproc)")
+rm -rf "$tree"
+echo "package: built in $out:"
+ls "$out"
