@@ -183,6 +183,8 @@ MainWindow::MainWindow(QWidget *parent)
 
     layOut();
     followPalette();
+    l->installEventFilter(this);
+    contentEntry->installEventFilter(this);
 
     // Every write is spoken wherever the focus is; the display field alone,
     // unfocused, would go unheard.
@@ -226,18 +228,27 @@ void MainWindow::layOut()
 }
 
 // The band is white in a light palette and the palette's field colour in a
-// dark one; the display's text keeps a contrast a reader can rely on.
+// dark one; the display's text keeps a contrast a reader can rely on. Each
+// sets only the roles it owns, so that the rest follows the window.
 void MainWindow::followPalette()
 {
     const QColor band = keyconv::bandColour(palette());
-    QPalette backdrop = l->palette();
+    QPalette backdrop;
     backdrop.setColor(QPalette::Window, band);
     backdrop.setColor(QPalette::WindowText, band);
     l->setPalette(backdrop);
 
-    QPalette field = contentEntry->palette();
+    QPalette field;
     field.setColor(QPalette::Text, keyconv::displayTextColour(palette()));
     contentEntry->setPalette(field);
+}
+
+bool MainWindow::followsPalette() const
+{
+    const QColor band = keyconv::bandColour(palette());
+    return l->palette().color(QPalette::Window) == band &&
+           l->palette().color(QPalette::WindowText) == band &&
+           contentEntry->palette().color(QPalette::Text) == keyconv::displayTextColour(palette());
 }
 
 void MainWindow::changeEvent(QEvent *event)
@@ -247,6 +258,22 @@ void MainWindow::changeEvent(QEvent *event)
     else if (event->type() == QEvent::PaletteChange)
         followPalette();
     QWidget::changeEvent(event);
+}
+
+// A platform theme that changes the user's settings while the program runs
+// (qt6ct, say) tells every widget in its own order, and the band or the
+// display can be handed the whole new palette after the window has set their
+// colours: they are set again once the theme is done.
+bool MainWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if ((watched == l || watched == contentEntry) && event->type() == QEvent::PaletteChange &&
+        !followsPalette()) {
+        QTimer::singleShot(0, this, [this] {
+            if (!followsPalette())
+                followPalette();
+        });
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void MainWindow::press(const QString &caption)

@@ -61,10 +61,12 @@ signals:
 
 protected:
     void changeEvent(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void layOut();
     void followPalette();
+    bool followsPalette() const;
     void setDisplayText(const QString &text);
     void showError(const QString &title, const QString &message);
     void showDisplayMenu(const QPoint &position);

@@ -15,6 +15,8 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleFactory>
 #include <QTest>
 
 #include <memory>
@@ -104,6 +106,37 @@ QPalette paletteOf(const QColor &window, const QColor &text, const QColor &base,
     return palette;
 }
 
+// What a platform theme does when the user's settings change, in qt6ct's
+// order: the font, the style made anew, the palette, both again for the GUI
+// side; then every widget is handed the whole palette (Debian 12's qt6ct does)
+// and sent a ThemeChange, in the order QApplication lists them (a hash's:
+// any order).
+void deliverAsATheme(const QFont &font, const QPalette &palette, bool reversed)
+{
+    QApplication::setFont(font);
+    QApplication::setStyle(QStyleFactory::create(QApplication::style()->name()));
+    QApplication::setPalette(palette);
+    QGuiApplication::setFont(font);
+    QGuiApplication::setPalette(palette);
+    QWidgetList widgets = QApplication::allWidgets();
+    if (reversed)
+        std::reverse(widgets.begin(), widgets.end());
+    for (QWidget *widget : std::as_const(widgets)) {
+        widget->setPalette(palette);
+        QEvent themeChange(QEvent::ThemeChange);
+        QApplication::sendEvent(widget, &themeChange);
+    }
+}
+
+// The window showing a小调, as a picture.
+QImage convertedPicture(MainWindow &window)
+{
+    for (const QString &caption : {QStringLiteral("C"), toMinor, QStringLiteral("转换")})
+        window.press(caption);
+    QApplication::processEvents();
+    return window.grab().toImage();
+}
+
 qreal relativeLuminance(const QColor &colour)
 {
     const auto linear = [](qreal c) {
@@ -131,6 +164,8 @@ private slots:
     void everyTextShowsWholeAtTheUsersFontSize();
     void theBandFollowsThePalette_data();
     void theBandFollowsThePalette();
+    void aThemeChangeWhileRunningEndsAsAFreshStart_data();
+    void aThemeChangeWhileRunningEndsAsAFreshStart();
     void inputMethodsNeverWriteIntoTheDisplay();
 };
 
@@ -365,6 +400,56 @@ void TestUserSettings::theBandFollowsThePalette()
     // The band stays silent to a reader whatever it is painted.
     QCOMPARE(backdrop->palette().color(QPalette::WindowText),
              backdrop->palette().color(QPalette::Window));
+}
+
+void TestUserSettings::aThemeChangeWhileRunningEndsAsAFreshStart_data()
+{
+    QTest::addColumn<int>("pointSize");
+    QTest::addColumn<bool>("darkPalette");
+    QTest::addColumn<bool>("reversed");
+
+    for (const bool reversed : {false, true}) {
+        const char *order = reversed ? ", widgets told in reverse" : "";
+        QTest::addRow("18 pt and a dark palette%s", order) << 18 << true << reversed;
+        QTest::addRow("a dark palette alone%s", order) << 0 << true << reversed;
+        QTest::addRow("18 pt alone%s", order) << 18 << false << reversed;
+    }
+}
+
+// Whatever a theme changes while the program runs, and in whatever order its
+// widgets hear of it, the window ends as a start with those settings shows
+// it: the same size, band, display colours, and no stray text.
+void TestUserSettings::aThemeChangeWhileRunningEndsAsAFreshStart()
+{
+    QFETCH(int, pointSize);
+    QFETCH(bool, darkPalette);
+    QFETCH(bool, reversed);
+    const DesktopSettings restore;
+    QFont font = QApplication::font();
+    if (pointSize > 0)
+        font.setPointSize(pointSize);
+    const QPalette palette = darkPalette
+                                 ? paletteOf(QColor(0x22, 0x20, 0x20), QColor(0xff, 0xff, 0xff),
+                                             QColor(0x3d, 0x3d, 0x3d), QColor(0x44, 0x44, 0x44),
+                                             QColor(0x2a, 0x82, 0xda))
+                                 : QApplication::palette();
+
+    QImage changedWhileRunning;
+    {
+        const std::unique_ptr<MainWindow> window = shownWindow();
+        convertedPicture(*window);
+        deliverAsATheme(font, palette, reversed);
+        QApplication::processEvents();
+        changedWhileRunning = window->grab().toImage();
+    }
+    const std::unique_ptr<MainWindow> window = shownWindow();
+    const QImage freshStart = convertedPicture(*window);
+    QCOMPARE(changedWhileRunning.size(), freshStart.size());
+    if (changedWhileRunning != freshStart) {
+        changedWhileRunning.save(QStringLiteral("changed-while-running.png"));
+        freshStart.save(QStringLiteral("fresh-start.png"));
+        QFAIL("the window changed while running differs from a fresh start (pictures saved)");
+    }
 }
 
 // With an input method on (fcitx5 or ibus in Chinese mode), the read-only

@@ -92,7 +92,11 @@ for server in pulseaudio pipewire; do
         CLICKS_KNOWN=1 # PipeWire 1.6 or later
     fi
     start_converted "$server"
+    # Start-up does not pay for sound: the client library comes with the first play.
+    ! grep -q libpulse "/proc/$APP_PID/maps" || fail "$server: libpulse is loaded before anything was played"
     hear "$server" once
+    grep -q libpulse-simple "/proc/$APP_PID/maps" || fail "$server: libpulse-simple is not loaded after a play"
+    echo "ok - $server: the sound library was loaded by the first play, not before"
     sed "s/^/$server: /" <<<"$HEARD" | grep -v FIRST_SOUND
     delay=$(grep -oP 'FIRST_SOUND_DELAY=\K.*' <<<"$HEARD")
     if [[ $server == pipewire ]]; then

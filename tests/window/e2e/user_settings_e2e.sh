@@ -80,6 +80,54 @@ airy_base=$(grep -oP '^active_colors=\K.*' /usr/share/qt6ct/colors/airy.conf | c
 [[ "${airy_base,,}" != "#ffffffff" ]] || fail "qt6ct's airy palette no longer has grey fields"
 check qt6ct "qt6ct's airy palette, light with grey fields" 270 "#ffffff"
 
+# Changed while the program runs, as a user applies qt6ct's dialog (it writes
+# its file aside and renames it into place; the program's qt6ct applies it
+# three seconds later): the window ends as a start with the new settings
+# shows it, to the pixel. Debian 12's qt6ct hands every widget the whole new
+# palette in the order of a hash, which differs from run to run, and the band
+# lost its colour in about one run of four: six runs.
+qt6ct_settings() { # PALETTE POINT_SIZE
+    cat >"$XDG_CONFIG_HOME/qt6ct/qt6ct.conf.new" <<CONF
+[Appearance]
+custom_palette=true
+color_scheme_path=/usr/share/qt6ct/colors/$1.conf
+style=Fusion
+
+[Fonts]
+general="DejaVu Sans,$2,-1,5,50,0,0,0,0,0"
+CONF
+    mv "$XDG_CONFIG_HOME/qt6ct/qt6ct.conf.new" "$XDG_CONFIG_HOME/qt6ct/qt6ct.conf"
+}
+converted_picture() { # FILE
+    xdotool mousemove 1000 740 # off the window: no button hovered
+    xdotool windowfocus --sync "$WINDOW" key --delay 100 c Down Return
+    expect_display "a小调" "$1: C, Down, Return" >/dev/null
+    xdotool mousemove 1000 740
+    sleep 0.5
+    xwd -silent -id "$WINDOW" >"$1"
+}
+qt6ct_settings darker 18
+QT_QPA_PLATFORMTHEME=qt6ct start_app
+converted_picture "$XDG_RUNTIME_DIR/fresh.xwd"
+fresh_size=$(window_size)
+close_app "qt6ct at 18 pt, darker, from the start"
+for run in 1 2 3 4 5 6; do
+    qt6ct_settings simple 9
+    QT_QPA_PLATFORMTHEME=qt6ct start_app
+    converted_picture "$XDG_RUNTIME_DIR/before.xwd"
+    qt6ct_settings darker 18
+    resized() { [[ "$(window_size)" == "$fresh_size" ]]; }
+    wait_for "run $run: the window did not take qt6ct's new 18 pt (it is $(window_size), a fresh start $fresh_size)" resized
+    sleep 1 # the rest of the change
+    xwd -silent -id "$WINDOW" >"$XDG_RUNTIME_DIR/changed.xwd"
+    if ! cmp -s "$XDG_RUNTIME_DIR/changed.xwd" "$XDG_RUNTIME_DIR/fresh.xwd"; then
+        band=$(pixel 3 $(($(cut -d' ' -f2 <<<"$fresh_size") / 2)))
+        fail "run $run: changed while running to 18 pt and qt6ct's darker palette, the window differs from a fresh start with them (the band is $band)"
+    fi
+    close_app "run $run"
+done
+echo "ok - qt6ct's change to 18 pt and its darker palette while running ends as a fresh start with them shows, in each of 6 runs"
+
 cat >"$XDG_CONFIG_HOME/gtk-3.0/settings.ini" <<'CONF'
 [Settings]
 gtk-font-name=DejaVu Sans 11
