@@ -7,7 +7,7 @@
 # Qt's own title bars. The platform chosen when X11 and Wayland are both
 # offered; native Wayland when only Wayland is; the application id the
 # compositor receives; converting, the refusal dialog, the maximize control of
-# the window and of the dialog, and the close control.
+# the window and of the dialog, the minimize control, and the close control.
 # Usage: weston_e2e.sh KEY_CONVERTER X_CLOSE_WINDOW X_FIND_ICONS APP_ID
 KEY_CONVERTER=$1
 X_CLOSE_WINDOW=$2
@@ -133,6 +133,24 @@ sleep 1
 kill -0 "$APP_PID" 2>/dev/null || fail "restoring the window ended the program: $(grep -v '^\[' "$protocol")"
 grep -F "set_window_geometry(0, 0, 276, 333)" <(tail -n 400 "$protocol") >/dev/null ||
     fail "the restored window is not its fixed size again"
+# Minimized by its own title bar's control (Qt sets that state itself: the
+# compositor tells nothing back) and brought back by weston's window
+# switcher: its size bounds are never lifted, and it comes back fixed.
+since=$(wc -l <"$protocol")
+xdotool mousemove $((frame_x + 276 - 63)) $((frame_y + 15)) click 1
+minimized() { tail -n +$((since + 1)) "$protocol" | grep -q 'set_minimized()' && [[ -z "$(icons)" ]]; }
+wait_for "the minimize control did not minimize the window" minimized
+xdotool windowfocus --sync "$OUTPUT" key super+Tab
+back() { [[ -n "$(icons)" ]]; }
+wait_for "weston's switcher did not bring the minimized window back" back
+sleep 0.5
+bounds=$(tail -n +$((since + 1)) "$protocol" | grep -oE 'set_m(in|ax)_size\([0-9]+, [0-9]+\)' || true)
+[[ -z "$bounds" ]] || fail "minimized and back, the window's size bounds changed: $(tr '\n' ' ' <<<"$bounds")"
+last_min=$(grep -oE 'set_min_size\([0-9]+, [0-9]+\)' "$protocol" | tail -n1)
+last_max=$(grep -oE 'set_max_size\([0-9]+, [0-9]+\)' "$protocol" | tail -n1)
+[[ "${last_min#set_min_size}" == "${last_max#set_max_size}" && "$last_min" != *"(0, 0)" ]] ||
+    fail "minimized and back, the window is not fixed: $last_min, $last_max"
+echo "ok - minimized and back, the window keeps its fixed size ${last_min#set_min_size}"
 xdotool mousemove $((frame_x + 276 - 40)) $((frame_y + 15)) click 1
 sleep 1
 kill -0 "$APP_PID" 2>/dev/null || fail "maximizing again ended the program: $(grep -v '^\[' "$protocol")"
