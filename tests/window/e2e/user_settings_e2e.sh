@@ -128,6 +128,17 @@ for run in 1 2 3 4 5 6; do
 done
 echo "ok - qt6ct's change to 18 pt and its darker palette while running ends as a fresh start with them shows, in each of 6 runs"
 
+# At qt6ct's DejaVu Sans 11 pt the design grows to 335x372 (on Debian 12, 13
+# and testing alike): the smallest size at which every caption fits the room
+# the style leaves it inside its button's frame. Taking the whole button for
+# that room gives 324x360, where the mode captions touch their frames.
+qt6ct_settings simple 11
+QT_QPA_PLATFORMTHEME=qt6ct start_app
+[[ "$(window_size)" == "335 372" ]] ||
+    fail "at DejaVu Sans 11 pt the window is $(window_size | tr ' ' x), not 335x372"
+echo "ok - at DejaVu Sans 11 pt the window is 335x372"
+close_app "DejaVu Sans 11 pt"
+
 cat >"$XDG_CONFIG_HOME/gtk-3.0/settings.ini" <<'CONF'
 [Settings]
 gtk-font-name=DejaVu Sans 11
