@@ -64,7 +64,15 @@ command -v debootstrap >/dev/null || {
         fail "debootstrap cannot be installed"
 }
 
+# Hard links in $2 of the .deb files in $1 that $2 lacks (none where the two
+# are on different file systems: the packages are fetched again then).
+link_debs() {
+    compgen -G "$1/*.deb" >/dev/null || return 0
+    cp --link --no-clobber "$1"/*.deb "$2"/ 2>/dev/null || true
+}
+
 mounts=()
+share_archives=false
 cleanup() {
     local status=$? pid i
     # Every process still running inside the root, then every bind mount.
@@ -76,6 +84,7 @@ cleanup() {
     for ((i = ${#mounts[@]} - 1; i >= 0; i--)); do
         umount -l "${mounts[$i]}" 2>/dev/null || true
     done
+    $share_archives && link_debs "$root$archives" "$archives"
     # A throwaway root goes, once nothing of this machine is mounted in it.
     if $throwaway && [[ -d "$root" && "$root" == "$roots/$release.throwaway."* ]]; then
         unmount_leftovers
@@ -140,10 +149,13 @@ for mount in proc sys dev dev/pts dev/shm; do
     mounts+=("$root/$mount")
 done
 cp /etc/resolv.conf "$root/etc/resolv.conf" 2>/dev/null || true
-# Packages this machine has fetched already, where the root is of its release.
+# Packages this machine has fetched already, where the root is of its release:
+# linked in now, and what the root fetches linked back when it is done. (Not
+# the folder itself: apt locks it, and two apts at once must not meet there.)
+archives=/var/cache/apt/archives
 if [[ "$release" == "$host_release" ]]; then
-    mount --bind /var/cache/apt/archives "$root/var/cache/apt/archives"
-    mounts+=("$root/var/cache/apt/archives")
+    share_archives=true
+    link_debs "$archives" "$root$archives"
 fi
 if [[ -n "$share" ]]; then
     mkdir -p "$root/root/shared"

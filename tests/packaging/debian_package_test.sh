@@ -28,8 +28,9 @@ fail() {
 [[ $(id -u) -eq 0 ]] || fail "building in a minimal root needs root (debootstrap, chroot): run the tests as root"
 release=$(. /etc/os-release && echo "$VERSION_CODENAME")
 
-# Built and tested in the root by package_in_root.sh.
-"$source_dir/scripts/in_debian_root.sh" "$release" --throwaway --share "$work" \
+# Built and tested in the root by package_in_root.sh, at low priority: the
+# tests beside it measure time and sound.
+nice -n 10 ionice -c 3 "$source_dir/scripts/in_debian_root.sh" "$release" --throwaway --share "$work" \
     tests/packaging/package_in_root.sh /root/shared || fail "building or testing in the minimal root"
 
 first="$work/first"

@@ -117,7 +117,8 @@ for run in 1 2 3 4 5 6; do
     converted_picture "$XDG_RUNTIME_DIR/before.xwd"
     qt6ct_settings darker 18
     resized() { [[ "$(window_size)" == "$fresh_size" ]]; }
-    wait_for "run $run: the window did not take qt6ct's new 18 pt (it is $(window_size), a fresh start $fresh_size)" resized
+    size_now() { echo "it is $(window_size | tr ' ' x), a fresh start ${fresh_size/ /x}"; }
+    wait_for --detail size_now "run $run: the window did not take qt6ct's new 18 pt" resized
     sleep 1 # the rest of the change
     xwd -silent -id "$WINDOW" >"$XDG_RUNTIME_DIR/changed.xwd"
     if ! cmp -s "$XDG_RUNTIME_DIR/changed.xwd" "$XDG_RUNTIME_DIR/fresh.xwd"; then
