@@ -57,13 +57,8 @@ if grep -qE '^(E|W): ' <<<"$lintian_tags"; then
 fi
 echo "ok - lintian --pedantic -I -E: ${lintian_tags:-no tags}"
 
-expected_files="bin/key-converter
-share/applications/$app_id.desktop
-share/doc/key-converter/changelog.gz
-share/doc/key-converter/copyright
-share/icons/hicolor/scalable/apps/$app_id.svg
-share/man/man1/key-converter.1.gz
-share/metainfo/$app_id.metainfo.xml"
+source "$(dirname "$0")/program_files.sh"
+expected_files=$(program_files "$app_id")
 # From Debian 13 on, the package says why lintian's AppStream check fails
 # (testing names no version).
 if (. /etc/os-release && [[ "${VERSION_ID:-}" == "" || "${VERSION_ID%%.*}" -ge 13 ]]); then

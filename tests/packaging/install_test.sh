@@ -20,13 +20,8 @@ fail() {
     exit 1
 }
 
-expected_files="bin/key-converter
-share/applications/$app_id.desktop
-share/doc/key-converter/changelog.gz
-share/doc/key-converter/copyright
-share/icons/hicolor/scalable/apps/$app_id.svg
-share/man/man1/key-converter.1.gz
-share/metainfo/$app_id.metainfo.xml"
+source "$(dirname "$0")/program_files.sh"
+expected_files=$(program_files "$app_id")
 
 cmake --install "$build" --prefix "$work/stage" >/dev/null
 installed=$(cd "$work/stage" && find . -type f -printf '%P\n' | sort)
