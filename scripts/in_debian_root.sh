@@ -119,7 +119,9 @@ make_root() {
     {
         echo "deb $options$mirror $release main"
         echo "deb $options$mirror $release-updates main"
-        [[ -n "$security" ]] && echo "deb $options$security $release-security main"
+        if [[ -n "$security" ]]; then
+            echo "deb $options$security $release-security main"
+        fi
     } >"$target/etc/apt/sources.list"
 }
 

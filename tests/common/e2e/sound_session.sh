@@ -44,7 +44,9 @@ start_sound_server() {
         wait_for "pipewire-pulse made no null sink" load_sink
         sink_ready() { pactl list short sinks | grep -q "$SINK"; }
         wait_for "the null sink did not appear" sink_ready
-        pactl set-default-sink "$SINK"
+        # (And the same answer, at first, to making it the default.)
+        default_sink() { pactl set-default-sink "$SINK"; }
+        wait_for "the null sink could not be made the default" default_sink
     fi
 }
 
