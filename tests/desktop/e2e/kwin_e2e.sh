@@ -44,21 +44,23 @@ kwin_log() { tail -n 5 "$log"; }
 wait_for --within 30 --detail kwin_log "KWin did not start" kwin_ready
 
 # Runs a KWin script; what it prints comes back. Each has a name of its own,
-# counted in a file (it runs in subshells too). (KWin 5 runs a loaded script
+# counted in a file (it runs in subshells too), and says when it has ended, so
+# a script that prints nothing is not waited on. (KWin 5 runs a loaded script
 # at /N, KWin 6 at /Scripting/ScriptN.)
 kwin_script() {
     local scripts id file
     scripts=$(($(cat "$XDG_RUNTIME_DIR/scripts" 2>/dev/null || echo 0) + 1))
     echo "$scripts" >"$XDG_RUNTIME_DIR/scripts"
     file="$XDG_RUNTIME_DIR/script$scripts.js"
-    printf 'function say(text) { print("KC%s " + text); }\n%s\n' "$scripts" "$1" >"$file"
+    printf 'function say(text) { print("KC%s " + text); }\n%s\nprint("KC%s. ended");\n' \
+        "$scripts" "$1" "$scripts" >"$file"
     id=$(gdbus call --session --dest org.kde.KWin --object-path /Scripting \
         --method org.kde.kwin.Scripting.loadScript "$file" "script$scripts" | grep -oP '\d+')
     gdbus call --session --dest org.kde.KWin --object-path "/Scripting/Script$id" \
         --method org.kde.kwin.Script.run >/dev/null 2>&1 ||
         gdbus call --session --dest org.kde.KWin --object-path "/$id" \
             --method org.kde.kwin.Script.run >/dev/null || fail "KWin did not run a script"
-    succeeds_within 10 grep -q "KC$scripts \|script$scripts.js.*error" "$log" || true
+    succeeds_within 10 grep -q "KC$scripts\. ended\|script$scripts.js.*error" "$log" || true
     gdbus call --session --dest org.kde.KWin --object-path /Scripting \
         --method org.kde.kwin.Scripting.unloadScript "script$scripts" >/dev/null || true
     grep -oP "KC$scripts \K.*" "$log" || true
@@ -116,7 +118,8 @@ echo "ok - minimized and restored: 270x300"
 
 frame=$(field 6 大小调转换器)
 to_window 大小调转换器 'w.frameGeometry = {x: 100, y: 100, width: 600, height: 500}'
-sleep 0.5
+# A window that took the size would show it within a second.
+sleep 1
 [[ "$(field 7 大小调转换器)" == "270 300" ]] ||
     fail "asked for a 600x500 frame, the window is $(windows 大小调转换器)"
 kill -0 "$APP_PID" 2>/dev/null || fail "the 600x500 request ended the program"
