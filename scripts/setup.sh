@@ -28,10 +28,14 @@ if [[ "${1:-}" == --tests || "${1:-}" == --bench ]]; then
         desktop-file-utils appstream python3-yaml lintian devscripts reuse man-db gtk-update-icon-cache hicolor-icon-theme
         openbox weston sway jq dbus-daemon dbus-session-bus-common at-spi2-core python3-pyatspi libglib2.0-bin
         mutter xwayland kwin-wayland kwin-style-breeze procps
-        qt6ct qt6-gtk-platformtheme fonts-cantarell fonts-noto-core
+        qt6ct qt6-gtk-platformtheme xsettingsd fonts-cantarell fonts-noto-core
         fcitx5 fcitx5-chinese-addons fcitx5-frontend-qt6 ibus ibus-libpinyin
         pulseaudio pulseaudio-utils pipewire pipewire-pulse wireplumber python3-numpy
     )
+fi
+# KDE's platform theme for Qt 6 programs comes with Plasma 6, from Debian 13 on.
+if [[ "${1:-}" == --tests && "$(. /etc/os-release && echo "$VERSION_CODENAME")" != bookworm ]]; then
+    packages+=(plasma-integration)
 fi
 if [[ "${1:-}" == --bench ]]; then
     packages+=(dbus-daemon dbus-session-bus-common at-spi2-core libglib2.0-bin)

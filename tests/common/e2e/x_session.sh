@@ -235,6 +235,10 @@ press() {
     done
 }
 
+# The middle of the display in the window: a test that grows the window
+# moves it with the design.
+DISPLAY_MIDDLE=(135 20)
+
 # Reads the display as a person could: select all of it with a triple click
 # and read the X primary selection. A marker holds the selection first and
 # the read waits for the program to take it over; a triple click on an empty
@@ -242,7 +246,8 @@ press() {
 display_text() {
     local marker=$'\x01not read' got="" deadline
     printf '%s' "$marker" | xclip -selection primary -i >/dev/null 2>&1
-    xdotool mousemove $((ORIGIN_X + 135)) $((ORIGIN_Y + 20)) click --repeat 3 --delay 40 1
+    xdotool mousemove $((ORIGIN_X + DISPLAY_MIDDLE[0])) $((ORIGIN_Y + DISPLAY_MIDDLE[1])) \
+        click --repeat 3 --delay 40 1
     deadline=$(deadline_in 2)
     while before "$deadline"; do
         got=$(xclip -selection primary -o 2>/dev/null || true)

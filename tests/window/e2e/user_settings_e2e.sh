@@ -6,12 +6,17 @@
 # themes that carry them to Qt: qt6ct (an 18 pt font, its darker palette) and
 # Qt's GTK theme (GNOME's 11 pt, Adwaita dark). The window grows with the
 # font and stays fixed at its place; the band behind the display takes the
-# dark palette's field colour, and the display's text reads on it.
-# Usage: user_settings_e2e.sh KEY_CONVERTER X_CLOSE_WINDOW
+# dark palette's field colour, and the display's text reads on it. Settings
+# changed while it runs, through qt6ct and through GTK's XSETTINGS, end as a
+# fresh start with them does.
+# Usage: user_settings_e2e.sh KEY_CONVERTER X_CLOSE_WINDOW QT_VERSION
 KEY_CONVERTER=$1
 X_CLOSE_WINDOW=$2
+QT_VERSION=$3
 source "$(dirname "$0")/../../common/e2e/x_session.sh"
-command -v xwd >/dev/null || fail "xwd is not installed"
+for tool in xwd xsettingsd; do
+    command -v "$tool" >/dev/null || fail "$tool is not installed"
+done
 for theme in qt6ct qgtk3; do
     [[ -n "$(compgen -G "/usr/lib/*/qt6/plugins/platformthemes/lib$theme.so")" ]] ||
         fail "the $theme platform theme is not installed"
@@ -80,12 +85,51 @@ airy_base=$(grep -oP '^active_colors=\K.*' /usr/share/qt6ct/colors/airy.conf | c
 [[ "${airy_base,,}" != "#ffffffff" ]] || fail "qt6ct's airy palette no longer has grey fields"
 check qt6ct "qt6ct's airy palette, light with grey fields" 270 "#ffffff"
 
-# Changed while the program runs, as a user applies qt6ct's dialog (it writes
-# its file aside and renames it into place; the program's qt6ct applies it
-# three seconds later): the window ends as a start with the new settings
-# shows it, to the pixel. Debian 12's qt6ct hands every widget the whole new
-# palette in the order of a hash, which differs from run to run, and the band
-# lost its colour in about one run of four: six runs.
+# Changed while the program runs, the window ends as a start with the new
+# settings shows it, to the pixel. Usage: expect_live_change THEME RUNS WHAT
+# OLD NEW, where OLD and NEW are the commands that put each setting in place.
+converted_picture() { # FILE
+    local width height
+    read -r width height < <(window_size)
+    DISPLAY_MIDDLE=($((width / 2)) $((height * 20 / 300)))
+    xdotool mousemove 1000 740 # off the window: no button hovered
+    xdotool windowfocus --sync "$WINDOW" key --delay 100 c Down Return
+    expect_display "a小调" "$1: C, Down, Return" >/dev/null
+    xdotool mousemove 1000 740
+    sleep 0.5
+    xwd -silent -id "$WINDOW" >"$1"
+}
+expect_live_change() {
+    local theme=$1 runs=$2 what=$3 old=$4 new=$5 run
+    $new
+    QT_QPA_PLATFORMTHEME=$theme start_app
+    converted_picture "$XDG_RUNTIME_DIR/fresh.xwd"
+    fresh_size=$(window_size)
+    close_app "$what, from the start"
+    for ((run = 1; run <= runs; run++)); do
+        $old
+        QT_QPA_PLATFORMTHEME=$theme start_app
+        converted_picture "$XDG_RUNTIME_DIR/before.xwd"
+        $new
+        resized() { [[ "$(window_size)" == "$fresh_size" ]]; }
+        size_now() { echo "it is $(window_size | tr ' ' x), a fresh start ${fresh_size/ /x}"; }
+        wait_for --detail size_now "$what, run $run: the window did not take the new font" resized
+        as_fresh() {
+            xwd -silent -id "$WINDOW" >"$XDG_RUNTIME_DIR/changed.xwd" &&
+                cmp -s "$XDG_RUNTIME_DIR/changed.xwd" "$XDG_RUNTIME_DIR/fresh.xwd"
+        }
+        band() { echo "the band is $(pixel 3 $(($(cut -d' ' -f2 <<<"$fresh_size") / 2)))"; }
+        wait_for --detail band "$what, run $run: changed while running, the window differs from a fresh start with the new settings" as_fresh
+        close_app "$what, run $run"
+    done
+    echo "ok - $what while it runs: the window ends as a fresh start shows it, in each of $runs runs"
+}
+
+# As a user applies qt6ct's dialog: it writes its file aside and renames it
+# into place; the program's qt6ct applies it three seconds later. Debian 12's
+# qt6ct hands every widget the whole new palette in the order of a hash,
+# which differs from run to run, and the band lost its colour in about one
+# run of four: six runs.
 qt6ct_settings() { # PALETTE POINT_SIZE
     cat >"$XDG_CONFIG_HOME/qt6ct/qt6ct.conf.new" <<CONF
 [Appearance]
@@ -98,36 +142,8 @@ general="DejaVu Sans,$2,-1,5,50,0,0,0,0,0"
 CONF
     mv "$XDG_CONFIG_HOME/qt6ct/qt6ct.conf.new" "$XDG_CONFIG_HOME/qt6ct/qt6ct.conf"
 }
-converted_picture() { # FILE
-    xdotool mousemove 1000 740 # off the window: no button hovered
-    xdotool windowfocus --sync "$WINDOW" key --delay 100 c Down Return
-    expect_display "a小调" "$1: C, Down, Return" >/dev/null
-    xdotool mousemove 1000 740
-    sleep 0.5
-    xwd -silent -id "$WINDOW" >"$1"
-}
-qt6ct_settings darker 18
-QT_QPA_PLATFORMTHEME=qt6ct start_app
-converted_picture "$XDG_RUNTIME_DIR/fresh.xwd"
-fresh_size=$(window_size)
-close_app "qt6ct at 18 pt, darker, from the start"
-for run in 1 2 3 4 5 6; do
-    qt6ct_settings simple 9
-    QT_QPA_PLATFORMTHEME=qt6ct start_app
-    converted_picture "$XDG_RUNTIME_DIR/before.xwd"
-    qt6ct_settings darker 18
-    resized() { [[ "$(window_size)" == "$fresh_size" ]]; }
-    size_now() { echo "it is $(window_size | tr ' ' x), a fresh start ${fresh_size/ /x}"; }
-    wait_for --detail size_now "run $run: the window did not take qt6ct's new 18 pt" resized
-    sleep 1 # the rest of the change
-    xwd -silent -id "$WINDOW" >"$XDG_RUNTIME_DIR/changed.xwd"
-    if ! cmp -s "$XDG_RUNTIME_DIR/changed.xwd" "$XDG_RUNTIME_DIR/fresh.xwd"; then
-        band=$(pixel 3 $(($(cut -d' ' -f2 <<<"$fresh_size") / 2)))
-        fail "run $run: changed while running to 18 pt and qt6ct's darker palette, the window differs from a fresh start with them (the band is $band)"
-    fi
-    close_app "run $run"
-done
-echo "ok - qt6ct's change to 18 pt and its darker palette while running ends as a fresh start with them shows, in each of 6 runs"
+expect_live_change qt6ct 6 "qt6ct changed from 9 pt and its simple palette to 18 pt and its darker one" \
+    "qt6ct_settings simple 9" "qt6ct_settings darker 18"
 
 # At qt6ct's DejaVu Sans 11 pt the design grows to 335x372 (on Debian 12, 13
 # and testing alike): the smallest size at which every caption fits the room
@@ -145,4 +161,78 @@ cat >"$XDG_CONFIG_HOME/gtk-3.0/settings.ini" <<'CONF'
 gtk-font-name=DejaVu Sans 11
 CONF
 GTK_THEME=Adwaita:dark check gtk3 "GNOME's 11 pt through the GTK theme, Adwaita dark" 300 dark
+
+# GNOME's settings daemon announces a changed theme to GTK over XSETTINGS,
+# as xsettingsd does here when told to reload. Qt's GTK theme hands the new
+# palette over from Qt 6.5 on (Qt 6.4's reads GTK's settings at start only).
+# A new font it does not hand to any widget while the program runs, a plain
+# QLineEdit's included: that one shows at the next start.
+xsettings() { # THEME POINT_SIZE
+    printf 'Net/ThemeName "%s"\nGtk/FontName "DejaVu Sans %s"\n' "$1" "$2" >"$XDG_RUNTIME_DIR/xsettingsd.conf"
+    if [[ -n "${XSETTINGSD_PID:-}" ]]; then
+        kill -HUP "$XSETTINGSD_PID"
+        reloaded() { (($(grep -c '^xsettingsd: Loaded' "$XDG_RUNTIME_DIR/xsettingsd.log") > loads)); }
+        wait_for --detail xsettingsd_log "xsettingsd did not reload its settings" reloaded
+        loads=$((loads + 1))
+    fi
+}
+if [[ "$(printf '%s\n' "$QT_VERSION" 6.5 | sort -V | head -n1)" == 6.5 ]]; then
+    rm "$XDG_CONFIG_HOME/gtk-3.0/settings.ini"
+    xsettings Adwaita 11
+    xsettingsd -c "$XDG_RUNTIME_DIR/xsettingsd.conf" >"$XDG_RUNTIME_DIR/xsettingsd.log" 2>&1 &
+    XSETTINGSD_PID=$!
+    STARTED_PIDS+=("$XSETTINGSD_PID")
+    loads=1
+    # It catches its reload signal only once it serves the settings (until
+    # then a SIGHUP ends it).
+    serving() {
+        local caught
+        caught=$(awk '/^SigCgt:/ { print $2 }' "/proc/$XSETTINGSD_PID/status" 2>/dev/null) &&
+            ((16#$caught & 1))
+    }
+    xsettingsd_log() { cat "$XDG_RUNTIME_DIR/xsettingsd.log"; }
+    wait_for --detail xsettingsd_log "xsettingsd did not start serving the X settings" serving
+    expect_live_change gtk3 2 "GTK's theme changed from Adwaita to Adwaita dark" \
+        "xsettings Adwaita 11" "xsettings Adwaita-dark 11"
+else
+    echo "not run on Qt $QT_VERSION - its GTK theme reads GTK's settings at start only: no change while running to follow"
+fi
+
+# KDE's platform theme reads kdeglobals, and hears of a change from System
+# Settings over D-Bus: its fonts page says refreshFonts, its colours page
+# notifyChange(PaletteChanged). It hands both over as QApplication's own font
+# and palette, in the order the user saved them: both orders.
+kde_settings() { # light|dark POINT_SIZE [palette-first]
+    {
+        printf '[General]\nfont=DejaVu Sans,%s,-1,5,50,0,0,0,0,0\n' "$2"
+        if [[ "$1" == dark ]]; then
+            local group
+            for group in Window:32,35,38 View:20,22,24 Button:41,44,48 Tooltip:41,44,48; do
+                printf '\n[Colors:%s]\nBackgroundNormal=%s\nBackgroundAlternate=%s\nForegroundNormal=252,252,252\n' \
+                    "${group%%:*}" "${group#*:}" "${group#*:}"
+            done
+            printf '\n[Colors:Selection]\nBackgroundNormal=61,174,233\nForegroundNormal=252,252,252\n'
+        fi
+    } >"$XDG_CONFIG_HOME/kdeglobals.new"
+    mv "$XDG_CONFIG_HOME/kdeglobals.new" "$XDG_CONFIG_HOME/kdeglobals"
+    local fonts=(gdbus emit --session --object-path /KDEPlatformTheme
+        --signal org.kde.KDEPlatformTheme.refreshFonts)
+    local colours=(gdbus emit --session --object-path /KGlobalSettings
+        --signal org.kde.KGlobalSettings.notifyChange 0 0)
+    if [[ "${3:-}" == palette-first ]]; then
+        "${colours[@]}" && "${fonts[@]}"
+    else
+        "${fonts[@]}" && "${colours[@]}"
+    fi >/dev/null || fail "the settings change was not announced on the session bus"
+}
+if [[ "$(printf '%s\n' "$QT_VERSION" 6.5 | sort -V | head -n1)" == 6.5 ]]; then
+    [[ -n "$(compgen -G "/usr/lib/*/qt6/plugins/platformthemes/KDEPlasmaPlatformTheme6.so")" ]] ||
+        fail "KDE's platform theme (plasma-integration) is not installed"
+    expect_live_change kde 1 "KDE's font saved, then its colours: 9 pt and Breeze to 18 pt and a dark scheme" \
+        "kde_settings light 9" "kde_settings dark 18"
+    expect_live_change kde 1 "KDE's colours saved, then its font: 9 pt and Breeze to 18 pt and a dark scheme" \
+        "kde_settings light 9" "kde_settings dark 18 palette-first"
+else
+    echo "not run on Qt $QT_VERSION - KDE's platform theme here is Plasma 5's, for Qt 5 programs only"
+fi
 echo "user settings end-to-end: all passed"
