@@ -30,6 +30,9 @@ start_sound_server() {
     pipewire)
         pipewire >"$log" 2>&1 &
         SOUND_PIDS+=("$!")
+        # WirePlumber 0.4 gives up at once if PipeWire is not there yet.
+        pipewire_listens() { [[ -S "$XDG_RUNTIME_DIR/pipewire-0" ]]; }
+        wait_for --within 30 "pipewire did not start" pipewire_listens
         wireplumber >>"$log" 2>&1 &
         SOUND_PIDS+=("$!")
         pipewire-pulse >>"$log" 2>&1 &
@@ -45,8 +48,9 @@ start_sound_server() {
         sink_ready() { pactl list short sinks | grep -q "$SINK"; }
         wait_for "the null sink did not appear" sink_ready
         # (And the same answer, at first, to making it the default.)
-        default_sink() { pactl set-default-sink "$SINK"; }
-        wait_for "the null sink could not be made the default" default_sink
+        default_sink() { pactl set-default-sink "$SINK" 2>"$XDG_RUNTIME_DIR/default-sink.err"; }
+        default_sink_said() { cat "$XDG_RUNTIME_DIR/default-sink.err"; sound_log; }
+        wait_for --detail default_sink_said "the null sink could not be made the default" default_sink
     fi
 }
 

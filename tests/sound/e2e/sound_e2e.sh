@@ -7,7 +7,8 @@
 # PulseAudio service, each playing into a null sink whose monitor parec
 # records and numpy measures. C, Down, Return, then P: C major, then A minor,
 # each triad rising and then together, every pitch and length right, no
-# click or dropout; on PipeWire the first sound within 250 ms of the key.
+# click or dropout; on PipeWire the first sound within 250 ms of the key
+# (on a quiet machine: as much longer as the machine is slower now).
 # Then what a desktop's sound can do wrong: no server, a server with nowhere
 # to play, one killed while playing, one stopped for five seconds. In each,
 # the window converts at once, one line below the keypad (and to a screen
@@ -47,6 +48,14 @@ close_session() {
     stop_sound_server
     cleanup
     STARTED_PIDS=()
+}
+
+# How many times its own CPU time a fixed piece of work takes here now: 1 on
+# a quiet machine, about 3 with two busy processes a core beside it.
+slowdown() {
+    local TIMEFORMAT='%R %U %S' times
+    times=$({ time awk 'BEGIN { for (i = 0; i < 3000000; i++) s += i }'; } 2>&1)
+    awk '{ cpu = $2 + $3; print (cpu > 0.01 ? $1 / cpu : 1) }' <<<"$times"
 }
 
 # Records what P (pressed once, or again 1.2 s in) plays, and measures it.
@@ -94,15 +103,20 @@ for server in pulseaudio pipewire; do
     start_converted "$server"
     # Start-up does not pay for sound: the client library comes with the first play.
     ! grep -q libpulse "/proc/$APP_PID/maps" || fail "$server: libpulse is loaded before anything was played"
+    before=$(slowdown)
     hear "$server" once
+    after=$(slowdown)
     grep -q libpulse-simple "/proc/$APP_PID/maps" || fail "$server: libpulse-simple is not loaded after a play"
     echo "ok - $server: the sound library was loaded by the first play, not before"
     sed "s/^/$server: /" <<<"$HEARD" | grep -v FIRST_SOUND
     delay=$(grep -oP 'FIRST_SOUND_DELAY=\K.*' <<<"$HEARD")
     if [[ $server == pipewire ]]; then
-        awk -v d="$delay" 'BEGIN { exit !(d <= 0.25) }' ||
-            fail "pipewire: the first sound came $delay s after the key, more than 250 ms"
-        echo "ok - pipewire: the first sound $delay s after the key"
+        # 250 ms on a quiet machine; a busy one delays the program, the server
+        # and the recorder alike.
+        within=$(awk -v a="$before" -v b="$after" 'BEGIN { s = a > b ? a : b; printf "%.3f", 0.25 * (s > 1 ? s : 1) }')
+        awk -v d="$delay" -v most="$within" 'BEGIN { exit !(d <= most) }' ||
+            fail "pipewire: the first sound came $delay s after the key, more than $within s (250 ms, the machine $before and $after times slower than quiet)"
+        echo "ok - pipewire: the first sound $delay s after the key (within $within s)"
     fi
     # P again while it plays: it starts again from its beginning, and
     # nothing of the first play sounds beside it.
