@@ -7,13 +7,16 @@
 # Qt's GTK theme (GNOME's 11 pt, Adwaita dark). The window grows with the
 # font and stays fixed at its place; the band behind the display takes the
 # dark palette's field colour, and the display's text reads on it. Settings
-# changed while it runs, through qt6ct and through GTK's XSETTINGS, end as a
-# fresh start with them does.
+# changed while it runs, through qt6ct, GTK's XSETTINGS and KDE's System
+# Settings, end as a fresh start with them does.
 # Usage: user_settings_e2e.sh KEY_CONVERTER X_CLOSE_WINDOW QT_VERSION
 KEY_CONVERTER=$1
 X_CLOSE_WINDOW=$2
 QT_VERSION=$3
 source "$(dirname "$0")/../../common/e2e/x_session.sh"
+# Qt's GTK and KDE themes follow a change while the program runs from Qt 6.5.
+themes_follow_changes=false
+[[ "$(printf '%s\n' "$QT_VERSION" 6.5 | sort -V | head -n1)" == 6.5 ]] && themes_follow_changes=true
 for tool in xwd xsettingsd; do
     command -v "$tool" >/dev/null || fail "$tool is not installed"
 done
@@ -170,19 +173,20 @@ GTK_THEME=Adwaita:dark check gtk3 "GNOME's 11 pt through the GTK theme, Adwaita 
 xsettings() { # THEME POINT_SIZE
     printf 'Net/ThemeName "%s"\nGtk/FontName "DejaVu Sans %s"\n' "$1" "$2" >"$XDG_RUNTIME_DIR/xsettingsd.conf"
     if [[ -n "${XSETTINGSD_PID:-}" ]]; then
+        loads() { grep -c '^xsettingsd: Loaded' "$XDG_RUNTIME_DIR/xsettingsd.log"; }
+        local loaded
+        loaded=$(loads)
         kill -HUP "$XSETTINGSD_PID"
-        reloaded() { (($(grep -c '^xsettingsd: Loaded' "$XDG_RUNTIME_DIR/xsettingsd.log") > loads)); }
+        reloaded() { (($(loads) > loaded)); }
         wait_for --detail xsettingsd_log "xsettingsd did not reload its settings" reloaded
-        loads=$((loads + 1))
     fi
 }
-if [[ "$(printf '%s\n' "$QT_VERSION" 6.5 | sort -V | head -n1)" == 6.5 ]]; then
+if $themes_follow_changes; then
     rm "$XDG_CONFIG_HOME/gtk-3.0/settings.ini"
     xsettings Adwaita 11
     xsettingsd -c "$XDG_RUNTIME_DIR/xsettingsd.conf" >"$XDG_RUNTIME_DIR/xsettingsd.log" 2>&1 &
     XSETTINGSD_PID=$!
     STARTED_PIDS+=("$XSETTINGSD_PID")
-    loads=1
     # It catches its reload signal only once it serves the settings (until
     # then a SIGHUP ends it).
     serving() {
@@ -225,7 +229,7 @@ kde_settings() { # light|dark POINT_SIZE [palette-first]
         "${fonts[@]}" && "${colours[@]}"
     fi >/dev/null || fail "the settings change was not announced on the session bus"
 }
-if [[ "$(printf '%s\n' "$QT_VERSION" 6.5 | sort -V | head -n1)" == 6.5 ]]; then
+if $themes_follow_changes; then
     [[ -n "$(compgen -G "/usr/lib/*/qt6/plugins/platformthemes/KDEPlasmaPlatformTheme6.so")" ]] ||
         fail "KDE's platform theme (plasma-integration) is not installed"
     expect_live_change kde 1 "KDE's font saved, then its colours: 9 pt and Breeze to 18 pt and a dark scheme" \
