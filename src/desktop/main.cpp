@@ -6,6 +6,7 @@
 
 #include "accessibility_bus.h"
 #include "command_line.h"
+#include "desktop_font.h"
 #include "main_window.h"
 #include "maximize_guard.h"
 #include "platform_choice.h"
@@ -28,6 +29,7 @@ int main(int argc, char *argv[])
     keyconv::releaseStartupMessages();
     keyconv::setApplicationIdentity();
     keyconv::keepMaximizeHarmless();
+    keyconv::followDesktopFont();
 
     int status = 0;
     {

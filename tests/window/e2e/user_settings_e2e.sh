@@ -91,10 +91,13 @@ check qt6ct "qt6ct's airy palette, light with grey fields" 270 "#ffffff"
 # Changed while the program runs, the window ends as a start with the new
 # settings shows it, to the pixel. Usage: expect_live_change THEME RUNS WHAT
 # OLD NEW, where OLD and NEW are the commands that put each setting in place.
-converted_picture() { # FILE
+display_at_window_size() {
     local width height
     read -r width height < <(window_size)
     DISPLAY_MIDDLE=($((width / 2)) $((height * 20 / 300)))
+}
+converted_picture() { # FILE
+    display_at_window_size
     xdotool mousemove 1000 740 # off the window: no button hovered
     xdotool windowfocus --sync "$WINDOW" key --delay 100 c Down Return
     expect_display "a小调" "$1: C, Down, Return" >/dev/null
@@ -168,8 +171,8 @@ GTK_THEME=Adwaita:dark check gtk3 "GNOME's 11 pt through the GTK theme, Adwaita 
 # GNOME's settings daemon announces a changed theme to GTK over XSETTINGS,
 # as xsettingsd does here when told to reload. Qt's GTK theme hands the new
 # palette over from Qt 6.5 on (Qt 6.4's reads GTK's settings at start only).
-# A new font it does not hand to any widget while the program runs, a plain
-# QLineEdit's included: that one shows at the next start.
+# A new font it reads only at the next change of theme, and tells no widget
+# of it: the program hands it over itself.
 xsettings() { # THEME POINT_SIZE
     printf 'Net/ThemeName "%s"\nGtk/FontName "DejaVu Sans %s"\n' "$1" "$2" >"$XDG_RUNTIME_DIR/xsettingsd.conf"
     if [[ -n "${XSETTINGSD_PID:-}" ]]; then
@@ -198,6 +201,28 @@ if $themes_follow_changes; then
     wait_for --detail xsettingsd_log "xsettingsd did not start serving the X settings" serving
     expect_live_change gtk3 2 "GTK's theme changed from Adwaita to Adwaita dark" \
         "xsettings Adwaita 11" "xsettings Adwaita-dark 11"
+    # C is pressed and shown between the two changes, so that the program has
+    # taken GTK's new font before the theme changes (one reload with both
+    # lets Qt read the font before GTK has it, about three times in four).
+    font_then_theme() {
+        if [[ -z "$APP_PID" ]]; then
+            xsettings Adwaita-dark 18
+            return
+        fi
+        xsettings Adwaita 18
+        xdotool windowfocus --sync "$WINDOW" key c
+        expect_display C "GNOME's font changed to 18 pt" >/dev/null
+        xsettings Adwaita-dark 18
+        grown() { [[ "$(window_size)" == "$fresh_size" ]]; }
+        size_now() { echo "it is $(window_size | tr ' ' x), a fresh start ${fresh_size/ /x}"; }
+        wait_for --detail size_now "the theme changed after the font: the window did not take the new font" grown
+        display_at_window_size
+        xdotool windowfocus --sync "$WINDOW" key --delay 100 Down Return
+        expect_display "a小调" "Down, Return after the theme changed" >/dev/null
+        xdotool mousemove 1000 740
+    }
+    expect_live_change gtk3 2 "GNOME's font changed from 11 to 18 pt, then its theme to Adwaita dark" \
+        "xsettings Adwaita 11" font_then_theme
 else
     echo "not run on Qt $QT_VERSION - its GTK theme reads GTK's settings at start only: no change while running to follow"
 fi
