@@ -105,6 +105,9 @@ converted_picture() { # FILE
     sleep 0.5
     xwd -silent -id "$WINDOW" >"$1"
 }
+# Whether the window has a fresh start's size (fresh_size) yet, and what it has.
+resized() { [[ "$(window_size)" == "$fresh_size" ]]; }
+size_now() { echo "it is $(window_size | tr ' ' x), a fresh start ${fresh_size/ /x}"; }
 expect_live_change() {
     local theme=$1 runs=$2 what=$3 old=$4 new=$5 run
     $new
@@ -117,8 +120,6 @@ expect_live_change() {
         QT_QPA_PLATFORMTHEME=$theme start_app
         converted_picture "$XDG_RUNTIME_DIR/before.xwd"
         $new
-        resized() { [[ "$(window_size)" == "$fresh_size" ]]; }
-        size_now() { echo "it is $(window_size | tr ' ' x), a fresh start ${fresh_size/ /x}"; }
         wait_for --detail size_now "$what, run $run: the window did not take the new font" resized
         as_fresh() {
             xwd -silent -id "$WINDOW" >"$XDG_RUNTIME_DIR/changed.xwd" &&
@@ -213,9 +214,7 @@ if $themes_follow_changes; then
         xdotool windowfocus --sync "$WINDOW" key c
         expect_display C "GNOME's font changed to 18 pt" >/dev/null
         xsettings Adwaita-dark 18
-        grown() { [[ "$(window_size)" == "$fresh_size" ]]; }
-        size_now() { echo "it is $(window_size | tr ' ' x), a fresh start ${fresh_size/ /x}"; }
-        wait_for --detail size_now "the theme changed after the font: the window did not take the new font" grown
+        wait_for --detail size_now "the theme changed after the font: the window did not take the new font" resized
         display_at_window_size
         xdotool windowfocus --sync "$WINDOW" key --delay 100 Down Return
         expect_display "a小调" "Down, Return after the theme changed" >/dev/null
