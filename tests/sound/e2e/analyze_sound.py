@@ -11,7 +11,6 @@ Usage: analyze_sound.py RECORDING PRESSED_AT_SAMPLE SOUND...
     that what is there must be the sounds once, after at most what the
     server still held of the play it replaced (its buffer: 0.2 s)
   SOUND: frequencies joined by '+', a colon, the seconds it lasts (262+330+392:0.6)
---clicks-known prints a click instead of failing on it.
 Prints one line a finding and exits 1 if any is wrong."""
 import sys
 
@@ -36,7 +35,7 @@ if again:
     samples = samples[pressed_at:]
     pressed_at = 0
 expected = []
-for sound in (a for a in sys.argv[3:] if not a.startswith("--")):
+for sound in sys.argv[3:]:
     frequencies, seconds = sound.split(":")
     expected.append(([float(f) for f in frequencies.split("+")], float(seconds)))
 
@@ -116,13 +115,7 @@ where = "%.3f s, %s" % (sharpest / RATE, next(
     "between sounds"))
 clicks = "no click: the sharpest change is %.5f at %s, a tone's at most %.5f" % (
     second.max(), where, smooth)
-if "--clicks-known" in sys.argv and second.max() >= 3 * smooth:
-    # Not yet explained: PipeWire 1.6 (Debian testing) now and then records a
-    # step that the same program through PulseAudio or PipeWire 0.3 and 1.4
-    # never does. Shown, and left for a closer look.
-    print("KNOWN, NOT FAILED: " + clicks)
-else:
-    check(second.max() < 3 * smooth, clicks)
+check(second.max() < 3 * smooth, clicks)
 
 if pressed_at >= 0:
     first_sound = merged[0][0] * WINDOW

@@ -59,13 +59,15 @@ slowdown() {
 }
 
 # Records what P (pressed once, or again 1.2 s in) plays, and measures it.
-# A loaded machine can starve the server or the recorder for a moment, which
-# sounds as a dropout the program did not make: each listening is made once
-# more when the first finds anything wrong, and what it found is shown. A
-# fault of the program's is there both times. Usage: hear WHAT once|again
+# A machine that stops everything for a moment (another tenant's work, say)
+# makes PipeWire put a few milliseconds of silence into its sink, a dropout or
+# a click, whatever client plays (paplay and pw-cat alike); PulseAudio rides
+# such a stall out. So a listening that finds anything wrong is made again, up
+# to three in all, and what each found is shown: a fault of the program's is
+# there every time. Usage: hear WHAT once|again
 hear() {
     local what=$1 how=$2 try analysis pressed
-    for try in 1 2; do
+    for try in 1 2 3; do
         start_recording "$XDG_RUNTIME_DIR/heard.raw"
         if [[ $how == again ]]; then
             keys p
@@ -78,28 +80,20 @@ hear() {
         stop_recording
         [[ $how == again ]] && pressed="again:$pressed"
         if analysis=$(/usr/bin/python3 "$here/analyze_sound.py" "$XDG_RUNTIME_DIR/heard.raw" \
-            "$pressed" "${c_then_a[@]}" ${CLICKS_KNOWN:+--clicks-known}); then
+            "$pressed" "${c_then_a[@]}"); then
             HEARD=$analysis
             return 0
         fi
         echo "- $what, listening $try found: $(grep '^FAIL' <<<"$analysis" | tr '\n' ' ')"
     done
-    fail "$what: what was heard is not C major then A minor, clean, twice:
+    fail "$what: what was heard is not C major then A minor, clean, three times:
 $analysis"
 }
-
-# PipeWire 1.6 (Debian testing) now and then records a click that nothing
-# else here does, not yet explained: it is shown there, not failed.
-pipewire_version=$(pipewire --version | grep -oP 'libpipewire \K[0-9]+\.[0-9]+' | head -n1)
 
 # 1. Heard through each server.
 for server in pulseaudio pipewire; do
     open_session
     start_sound_server "$server"
-    CLICKS_KNOWN=""
-    if [[ $server == pipewire && "$(printf '1.6\n%s\n' "$pipewire_version" | sort -V | head -n1)" == 1.6 ]]; then
-        CLICKS_KNOWN=1 # PipeWire 1.6 or later
-    fi
     start_converted "$server"
     # Start-up does not pay for sound: the client library comes with the first play.
     ! grep -q libpulse "/proc/$APP_PID/maps" || fail "$server: libpulse is loaded before anything was played"
