@@ -40,13 +40,11 @@ QSize textSize(const QWidget *widget, const QString &text)
     return {width, height};
 }
 
-bool fits(const Placement &placement, qreal scale)
+// Whether room for `needed` is left in the placement's widget at the scale.
+bool fits(const Placement &placement, const QSize &needed, qreal scale)
 {
     const QRect area = textArea(placement.widget, scaled(placement.design, scale).size());
-    return std::all_of(placement.texts.begin(), placement.texts.end(), [&](const QString &text) {
-        const QSize needed = textSize(placement.widget, text);
-        return needed.width() <= area.width() && needed.height() <= area.height();
-    });
+    return needed.width() <= area.width() && needed.height() <= area.height();
 }
 
 } // namespace
@@ -95,24 +93,30 @@ qreal fittingScale(const std::vector<Placement> &placements)
     // A text's room grows with the widget, less the style's fixed margins:
     // first the scale that a straight proportion gives, then up pixel by
     // pixel where rounding or the style's own rules still leave a text short.
+    // Each text is measured once: shaping is the costly part, and the
+    // widest and the tallest of a widget's texts decide whether all fit.
     qreal scale = 1;
+    std::vector<QSize> needed;
     for (const Placement &placement : placements) {
         const QRect area = textArea(placement.widget, placement.design.size());
         const QSize margins = placement.design.size() - area.size();
-        for (const QString &text : placement.texts) {
-            const QSize needed = textSize(placement.widget, text);
-            scale =
-                std::max({scale, qreal(needed.width() + margins.width()) / placement.design.width(),
-                          qreal(needed.height() + margins.height()) / placement.design.height()});
+        QSize most(0, 0);
+        for (const QString &text : placement.texts)
+            most = most.expandedTo(textSize(placement.widget, text));
+        needed.push_back(most);
+        scale = std::max({scale, qreal(most.width() + margins.width()) / placement.design.width(),
+                          qreal(most.height() + margins.height()) / placement.design.height()});
+    }
+    const auto allFit = [&](qreal candidate) {
+        for (std::size_t i = 0; i < placements.size(); ++i) {
+            if (!fits(placements[i], needed[i], candidate))
+                return false;
         }
-    }
+        return true;
+    };
     const qreal step = 1.0 / designSize.height();
-    for (int tries = 0; tries < 10 * designSize.height(); ++tries) {
-        if (std::all_of(placements.begin(), placements.end(),
-                        [scale](const Placement &placement) { return fits(placement, scale); }))
-            break;
+    for (int tries = 0; tries < 10 * designSize.height() && !allFit(scale); ++tries)
         scale += step;
-    }
     return scale;
 }
 
