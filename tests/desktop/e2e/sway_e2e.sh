@@ -86,7 +86,10 @@ echo "ok - native Wayland in sway: app id $APP_ID, 270x300"
 surface=$(wl_surface_titled "$protocol" 大小调转换器) || fail "the window's surface is not in the protocol log"
 last_geometry() { wl_geometries "$protocol" "$surface" | tail -n1; }
 bounds() { wl_size_bounds "$protocol" "$surface" | tail -n2 | sort | tr '\n' ' '; }
-told() { echo "it set $(last_geometry), bounds $(bounds) (sway: $(windows))"; }
+# The last sizes sway asked for, and whether they were answered, so that a
+# window that stays at another size tells which side did not move.
+configured() { grep -oE 'xdg_(toplevel[#@][0-9]+\.configure\([0-9]+, [0-9]+|surface[#@][0-9]+\.ack_configure\([0-9]+)' "$protocol" | tail -n 4 | sed 's/$/)/' | tr '\n' ' '; }
+told() { echo "it set $(last_geometry), bounds $(bounds) (sway: $(windows)); last configures: $(configured)"; }
 output=$(sway_msg -r -t get_outputs | jq -r '.[0].rect | "\(.width) \(.height)"')
 
 # Full screen: the window takes the whole output.
