@@ -5,6 +5,7 @@
 // The entry point: command line, platform, application, window, event loop.
 
 #include "accessibility_bus.h"
+#include "bundled_fonts.h"
 #include "command_line.h"
 #include "desktop_font.h"
 #include "main_window.h"
@@ -28,6 +29,7 @@ int main(int argc, char *argv[])
     QApplication app(qtArgc, argv);
     keyconv::releaseStartupMessages();
     keyconv::setApplicationIdentity();
+    keyconv::addBundledFonts();
     keyconv::keepMaximizeHarmless();
     keyconv::followDesktopFont();
 

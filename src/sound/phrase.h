@@ -24,16 +24,23 @@ struct Tone
 // How long each part of a key's phrase lasts.
 constexpr double noteSeconds = 0.22;
 constexpr double chordSeconds = 0.6;
-constexpr double restSeconds = 0.05;       // between the sounds of one key
-constexpr double betweenKeysSeconds = 0.2; // between the two keys
+constexpr double restSeconds = 0.05; // between the sounds of one key
+// Between the two keys: long enough to hear them as two statements.
+constexpr double betweenKeysSeconds = 0.5;
 
 // Two keys as heard one after the other: each its triad's three notes
 // rising, then the three together.
 std::vector<Tone> twoKeysPhrase(const std::array<double, 3> &first,
                                 const std::array<double, 3> &second);
 
-// Mono 16-bit samples at sampleRate. Each sound rises and falls softly, so
-// that none starts or ends with a click.
+// Mono 16-bit samples at sampleRate. Each note is a soft struck string: a
+// few harmonics over its fundamental, the higher ones dying sooner, so that
+// a laptop's small speaker still carries the low notes. Every sound, a note
+// or a chord, has the same A-weighted loudness, and none starts or ends with
+// a click.
 std::vector<std::int16_t> render(const std::vector<Tone> &tones);
+
+// The A-weighting of a frequency as a gain (IEC 61672: 1 at 1 kHz).
+double aWeighting(double frequency);
 
 } // namespace keyconv::sound

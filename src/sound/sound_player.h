@@ -2,7 +2,7 @@
 //
 // SPDX-License-Identifier: MIT
 
-// Plays samples through the desktop's sound server, off the caller's thread.
+// Plays samples through the desktop's sound output, off the caller's thread.
 
 #pragma once
 
@@ -17,25 +17,28 @@ namespace keyconv::sound {
 
 // How a play ended.
 enum class Outcome : std::uint8_t {
-    Started, // the server has taken the first of it
+    Started, // the output has taken the first of it
     Played,
-    NoLibrary,  // PulseAudio's client library is not installed
+    NoLibrary,  // the sound client library is not installed
     NoServer,   // no sound server answers
+    NoAnswer,   // the server took the call but did not play within a second
     NoDevice,   // the server has nowhere to play
     ServerLost, // the server went away while playing
     Failed,     // anything else the server said
 };
 
-// Plays through PulseAudio's protocol, which PipeWire serves too. The first
-// play loads the client library and starts the one thread that talks to the
-// server, so that a program that never plays pays nothing for it, and a server
-// that is slow to answer, or stopped, never holds up the caller.
+// Plays through the platform's sound output (PulseAudio's protocol, which
+// PipeWire serves too, or Windows' waveOut). The first play loads what it
+// needs and starts the one thread that talks to the output, so that a program
+// that never plays pays nothing for it, and a server that is slow to answer,
+// or stopped, never holds up the caller. A play the output cannot start, or
+// that stalls, within about a second is dropped rather than heard late.
 class SoundPlayer
 {
 public:
     // Told when each play starts and how it ended, with the number play()
     // gave it, on the player's thread; never after the player is gone. A
-    // play that a newer one replaced is not told of.
+    // play that a newer one replaced, or that stop() ended, is not told of.
     using Listener = std::function<void(unsigned play, Outcome)>;
 
     explicit SoundPlayer(Listener listener);
@@ -43,9 +46,11 @@ public:
     SoundPlayer(const SoundPlayer &) = delete;
     SoundPlayer &operator=(const SoundPlayer &) = delete;
 
-    // Plays the tones; whatever still plays stops and this starts from its
-    // beginning. Returns the play's number, counted from 1.
+    // Plays the tones; whatever still plays fades out at once and this
+    // starts from its beginning. Returns the play's number, counted from 1.
     unsigned play(std::vector<Tone> tones);
+    // Fades out whatever plays, at once.
+    void stop();
 
     struct Shared;
 

@@ -10,10 +10,12 @@
 #include "input_methods.h"
 #include "key_names.h"
 #include "key_triads.h"
+#include "listening.h"
 #include "signature_picture.h"
-#include "sound_player.h"
 #include "window_colours.h"
 
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QEvent>
 #include <QGridLayout>
 #include <QLabel>
@@ -79,25 +81,6 @@ QString spokenText(const QString &text)
 
 constexpr int errorBoxWidth = 200;
 
-// What the user reads, and a screen reader hears, when nothing could be heard.
-constexpr std::array<std::pair<keyconv::sound::Outcome, const char *>, 5> soundMessages = {{
-    {keyconv::sound::Outcome::NoLibrary, "没有声音：缺少 libpulse0"},
-    {keyconv::sound::Outcome::NoServer, "没有声音：声音服务没有运行"},
-    {keyconv::sound::Outcome::NoDevice, "没有声音：没有可用的输出设备"},
-    {keyconv::sound::Outcome::ServerLost, "没有声音：声音服务中断了"},
-    {keyconv::sound::Outcome::Failed, "没有声音：声音服务出错"},
-}};
-// The window's own word, when the server keeps the player waiting.
-constexpr const char *notAnswering = "没有声音：声音服务没有响应";
-// How long a server may take to start playing before the user is told.
-constexpr int answerMilliseconds = 2000;
-
-std::array<double, 3> triadFrequencies(const keyconv::SoundingKey &key)
-{
-    return {keyconv::frequency(key.triad[0].midi), keyconv::frequency(key.triad[1].midi),
-            keyconv::frequency(key.triad[2].midi)};
-}
-
 } // namespace
 
 MainWindow::MainWindow(QWidget *parent)
@@ -143,7 +126,9 @@ MainWindow::MainWindow(QWidget *parent)
         // The display keeps the bare letter; the tooltip spells the key out.
         const QString spelled = QString::fromStdString(keyconv::fullKeyName(text.toStdString()));
         contentEntry->setToolTip(spelled);
-        contentEntry->setAccessibleDescription(spelled);
+        // What a screen reader says on focus: the key, and how to hear it.
+        contentEntry->setAccessibleDescription(
+            spelled.isEmpty() ? spelled : spelled + QStringLiteral("。按 P 试听，Esc 停止"));
     });
 
     btnCompute = addButton(keyconv::convertCaption, QRect(200, 200, 50, 30));
@@ -159,16 +144,21 @@ MainWindow::MainWindow(QWidget *parent)
         addButton(keyconv::operators[i], QRect(200, 100 + 30 * i, 50, 30));
     }
 
-    // Below the keypad, shown only when a play could not be heard.
-    soundMessage = new QLabel(this);
-    soundMessage->hide();
-    QStringList messages;
-    for (const auto &[outcome, message] : soundMessages)
-        messages << QString::fromUtf8(message);
-    messages << QString::fromUtf8(notAnswering);
-    placements.push_back({soundMessage, QRect(10, 262, 250, 20), messages});
-    auto *listen = new QShortcut(QKeySequence(Qt::Key_P), this);
-    connect(listen, &QShortcut::activated, this, &MainWindow::playKeys);
+    // Below the keypad: what is heard, or why nothing is.
+    auto *soundLine = new QLabel(this);
+    placements.push_back({soundLine, QRect(10, 262, 250, 20), keyconv::Listening::lineTexts()});
+    QList<int> requestKeys{Qt::Key_Enter};
+    for (const ButtonAccess &access : buttonAccess)
+        requestKeys << access.key;
+    // Created before the announcer below, whose words of the display come
+    // after what this says.
+    announcer = new keyconv::Announcer(this);
+    listening = new keyconv::Listening(
+        this, soundLine, announcer,
+        [this] { return keyconv::keysToHear(contentVar.toStdString()); }, requestKeys);
+    // Laptops without a Menu key open a context menu with Shift+F10.
+    auto *menuKey = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F10), this);
+    connect(menuKey, &QShortcut::activated, this, &MainWindow::openFocusMenu);
 
     // Creation order puts the convert button first; Tab walks the window the
     // way it reads instead: display, keypad, modes, convert.
@@ -188,7 +178,6 @@ MainWindow::MainWindow(QWidget *parent)
 
     // Every write is spoken wherever the focus is; the display field alone,
     // unfocused, would go unheard.
-    announcer = new keyconv::Announcer(this);
     connect(this, &MainWindow::displayTextChanged, announcer,
             [this](const QString &text) { announcer->announce(spokenText(text)); });
 }
@@ -278,6 +267,8 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
 
 void MainWindow::press(const QString &caption)
 {
+    // The sound belongs to the result on show: a new request ends it.
+    listening->stop();
     keyconv::buttonClick(caption.toStdString(), operations);
 }
 
@@ -288,52 +279,23 @@ bool MainWindow::hasKeysToHear() const
 
 void MainWindow::playKeys()
 {
-    const std::optional<keyconv::KeyPair> keys = keyconv::keysToHear(contentVar.toStdString());
-    if (!keys)
-        return;
-    if (!player) {
-        // Told on the player's thread; shown on this one.
-        player = std::make_unique<keyconv::sound::SoundPlayer>(
-            [this](unsigned play, keyconv::sound::Outcome outcome) {
-                QMetaObject::invokeMethod(
-                    this, [this, play, outcome] { showSoundOutcome(play, outcome); },
-                    Qt::QueuedConnection);
-            });
-    }
-    soundMessage->hide();
-    latestPlay = player->play(
-        keyconv::sound::twoKeysPhrase(triadFrequencies(keys->from), triadFrequencies(keys->to)));
-    // A stopped server keeps the player waiting without a word: say so.
-    QTimer::singleShot(answerMilliseconds, this, [this, play = latestPlay] {
-        if (play == latestPlay && latestPlayAnswered != play)
-            showSoundMessage(QString::fromUtf8(notAnswering));
-    });
+    listening->play();
 }
 
-void MainWindow::showSoundOutcome(unsigned play, keyconv::sound::Outcome outcome)
+void MainWindow::stopKeys()
 {
-    // An answer about a play that a newer one has replaced tells nothing.
-    if (play != latestPlay)
-        return;
-    latestPlayAnswered = play;
-    if (outcome == keyconv::sound::Outcome::Started) {
-        soundMessage->hide();
-        return;
-    }
-    const auto message =
-        std::find_if(soundMessages.begin(), soundMessages.end(),
-                     [outcome](const auto &entry) { return entry.first == outcome; });
-    if (message != soundMessages.end())
-        showSoundMessage(QString::fromUtf8(message->second));
+    listening->stop();
 }
 
-// One line below the keypad, also spoken; nothing modal, and the display
-// keeps its text.
-void MainWindow::showSoundMessage(const QString &text)
+// What the Menu key does: the focused widget's context menu, at its middle.
+void MainWindow::openFocusMenu()
 {
-    soundMessage->setText(text);
-    soundMessage->show();
-    announcer->announce(text);
+    QWidget *focused = QApplication::focusWidget();
+    if (focused == nullptr || focused->window() != this)
+        return;
+    const QPoint middle = focused->rect().center();
+    QContextMenuEvent event(QContextMenuEvent::Keyboard, middle, focused->mapToGlobal(middle));
+    QApplication::sendEvent(focused, &event);
 }
 
 void MainWindow::setDisplayText(const QString &text)

@@ -12,15 +12,9 @@
 #include <QPixmap>
 #include <QWidget>
 
-#include <cstdint>
-#include <memory>
-
 namespace keyconv {
 class Announcer;
-namespace sound {
-class SoundPlayer;
-enum class Outcome : std::uint8_t;
-} // namespace sound
+class Listening;
 } // namespace keyconv
 
 class QLabel;
@@ -54,6 +48,8 @@ public:
     // Plays the key the request started from, then the result's key (the P
     // key, and 试听 in the display's menu); nothing without a result.
     void playKeys();
+    // Stops what plays (Escape, and any new request).
+    void stopKeys();
 
 signals:
     // The display text was written (also when it kept its value).
@@ -71,20 +67,16 @@ private:
     void showError(const QString &title, const QString &message);
     void showDisplayMenu(const QPoint &position);
     QPushButton *addButton(std::string_view caption, const QRect &geometry);
-    void showSoundOutcome(unsigned play, keyconv::sound::Outcome outcome);
-    void showSoundMessage(const QString &text);
+    void openFocusMenu();
 
     QString contentVar;
     keyconv::DisplayOperations operations;
     QLabel *l = nullptr;
     QLineEdit *contentEntry = nullptr;
     QPushButton *btnCompute = nullptr;
-    QLabel *soundMessage = nullptr; // says, without interrupting, why nothing was heard
     keyconv::Announcer *announcer = nullptr;
-    std::unique_ptr<keyconv::sound::SoundPlayer> player; // made on the first play
-    unsigned latestPlay = 0;                             // the player's number of the newest play
-    unsigned latestPlayAnswered = 0;                     // set once the player has told of it
-    QPixmap errorPicture;                                // the refusal dialog's icon, made once
-    std::vector<keyconv::Placement> placements;          // every placed widget's design
+    keyconv::Listening *listening = nullptr;    // P, Escape and the line below the keypad
+    QPixmap errorPicture;                       // the refusal dialog's icon, made once
+    std::vector<keyconv::Placement> placements; // every placed widget's design
     qreal designScale = 1;
 };

@@ -733,8 +733,9 @@ void TestMainWindow::displayTooltipSpellsTheFullKey()
     click(convert);
     QCOMPARE(display()->text(), shown); // the display keeps the bare letter
     QCOMPARE(display()->toolTip(), tooltip);
+    // Heard on focus: the key, and the key that plays it.
     QCOMPARE(QAccessible::queryAccessibleInterface(display())->text(QAccessible::Description),
-             tooltip);
+             tooltip + QStringLiteral("。按 P 试听，Esc 停止"));
 
     // Once the text is no longer a result, the tooltip goes with it.
     click(mode);

@@ -1,25 +1,43 @@
 #!/usr/bin/python3
 # SPDX-FileCopyrightText: 2026 The key-converter authors
 # SPDX-License-Identifier: MIT
-"""Measures a recording of the program's sound (mono 16-bit at 48 kHz): the
-sounds it holds in order, each one's pitches (an FFT with a Hann window,
-peaks refined between bins) and length, clicks and dropouts, and when the
-first sound began.
-Usage: analyze_sound.py RECORDING PRESSED_AT_SAMPLE SOUND...
-  PRESSED_AT_SAMPLE: where the key went down; "again:N" reads only from
-    sample N on, where the key was pressed again while the sound played, so
-    that what is there must be the sounds once, after at most what the
-    server still held of the play it replaced (its buffer: 0.2 s)
+"""Measures a recording of the program's sound (mono 16-bit at 48 kHz) against
+the samples the program renders for the phrase, and as music.
+
+The recording must hold the phrase sample for sample, except where the server
+put silence in (a busy machine's underrun: the server plays zeros for a few
+milliseconds, in place of the sound or pushing it later), which is reported
+and not held against the program. Anything else that differs (a step, a cut,
+a wrong, missing or extra note) is the program's fault. As music: the sounds
+in order, each one's pitches (an FFT with a Hann window, peaks refined between
+bins), its length and loudness against the others.
+
+Usage: analyze_sound.py RECORDING PHRASE HOW FIRST SECOND WITHIN SOUND...
+  PHRASE: the program's own samples of the phrase (render_phrase)
+  HOW: once    the phrase once, after the key at sample FIRST
+       again   the phrase from FIRST until a key at SECOND replaces it: a
+               fade of 15 ms from the sound as it was, under the phrase whole
+               from its start
+       stop    the phrase from FIRST until a key at SECOND stops it: the
+               fade, then silence
+  FIRST, SECOND: where the keys went down in the recording (SECOND: -1 for once)
+  WITHIN: in how many ms of SECOND the new play must start (again), or all
+    be silent (stop)
   SOUND: frequencies joined by '+', a colon, the seconds it lasts (262+330+392:0.6)
-Prints one line a finding and exits 1 if any is wrong."""
+Prints one line a finding. Exits 0 when the recording is right (server
+underruns are then told on lines starting 'UNDERRUN'), 1 on a fault of the
+program's, 2 when it is right but for the server's underruns."""
 import sys
 
 import numpy as np
 
 RATE = 48000
 WINDOW = RATE * 5 // 1000  # 5 ms
+TOLERANCE = 2  # in sample values: a server converting through float may round
+FADE = RATE * 15 // 1000  # the program's fade, within the 20 ms it may take
 
 failures = []
+underruns = []
 
 
 def check(ok, what):
@@ -28,47 +46,211 @@ def check(ok, what):
         failures.append(what)
 
 
-samples = np.fromfile(sys.argv[1], dtype="<i2").astype(np.float64) / 32768
-again = sys.argv[2].startswith("again:")
-pressed_at = int(sys.argv[2].split(":")[-1])
-if again:
-    samples = samples[pressed_at:]
-    pressed_at = 0
+def finish():
+    if failures:
+        sys.exit(1)
+    for at, length, how in underruns:
+        print("UNDERRUN: the server put %d samples (%.1f ms) of silence %s at %.3f s" % (
+            length, length * 1000 / RATE, how, at / RATE))
+    sys.exit(2 if underruns else 0)
+
+
+recorded = np.fromfile(sys.argv[1], dtype="<i2").astype(np.int64)
+phrase = np.fromfile(sys.argv[2], dtype="<i2").astype(np.int64)
+how = sys.argv[3]
+first_key, second_key = int(sys.argv[4]), int(sys.argv[5])
+within_ms = int(sys.argv[6])
 expected = []
-for sound in sys.argv[3:]:
+for sound in sys.argv[7:]:
     frequencies, seconds = sound.split(":")
     expected.append(([float(f) for f in frequencies.split("+")], float(seconds)))
 
-# Loudness in 5 ms windows; a sound is a run of windows above a twentieth of
-# the loudest, and a gap of one window or less inside it counts as a dropout.
-count = len(samples) // WINDOW
-level = np.sqrt(np.mean(samples[:count * WINDOW].reshape(count, WINDOW) ** 2, axis=1))
-loud = level > 0.05 * level.max() if count else level
+
+def t(sample):
+    return "%.3f s" % (sample / RATE)
+
+
+def find_phrase(low, high):
+    """Where the phrase's first 50 ms stand in the recording, exactly but for
+    silence the server may have put in, at an offset from `low` to `high`;
+    None if nowhere."""
+    head = phrase[:RATE // 20]
+    low = max(low, 0)
+    part = recorded[low:high + len(head)]
+    if len(part) < len(head):
+        return None
+    windows = np.lib.stride_tricks.sliding_window_view(part, len(head))
+    differ = np.abs(windows - head) > TOLERANCE
+    # A difference counts against the phrase where the recording has sound.
+    wrong = np.any(differ & (np.abs(windows) > TOLERANCE), axis=1)
+    silenced = np.sum(differ, axis=1)
+    silenced[wrong | (silenced > len(head) // 5)] = len(head) + 1
+    best = int(np.argmin(silenced))
+    return low + best if silenced[best] <= len(head) // 5 else None
+
+
+def first_phrase(after, within):
+    """The phrase's start after a key: near the first sound heard."""
+    audible = np.nonzero(np.abs(recorded[after:after + within]) > 64)[0]
+    if not len(audible):
+        return None
+    lead = int(np.argmax(np.abs(phrase) > 64))
+    around = after + int(audible[0]) - lead
+    return find_phrase(around - 2 * WINDOW, around + 2 * WINDOW)
+
+
+def follow(offset, begin=0):
+    """Compares the recording from `offset` with the phrase from sample
+    `begin`, riding over the server's silences. Returns the phrase sample
+    where they part (len(phrase) when they never do) and the recording offset
+    the phrase then stands at."""
+    i = begin
+    end = len(phrase)
+    while i < end:
+        part = recorded[offset + i:offset + end]
+        if len(part) < end - i:
+            end = i + len(part)
+            if end <= i:
+                return i, offset
+        differ = np.nonzero(np.abs(part - phrase[i:i + len(part)]) > TOLERANCE)[0]
+        if not len(differ):
+            return end, offset
+        m = i + int(differ[0])
+        # The recording is silent where the phrase has sound: where does the
+        # recording's silence end, and which part of the phrase follows it?
+        quiet = np.abs(recorded[offset + m:offset + m + RATE // 10]) <= TOLERANCE
+        if len(quiet) == 0 or not quiet[0] or quiet.all():
+            return m, offset
+        resumed = offset + m + int(np.argmin(quiet))
+        look = min(RATE // 100, len(recorded) - resumed)
+        if look <= 0:
+            return m, offset
+        heard = recorded[resumed:resumed + look]
+        # The phrase may go on where it was (the server's silence took the
+        # place of the sound), or from earlier (it pushed the sound later).
+        low = max(i, m - RATE // 10)
+        high = resumed - offset
+        candidates = phrase[low:high + look]
+        if len(candidates) < look:
+            return m, offset
+        windows = np.lib.stride_tricks.sliding_window_view(candidates, look)
+        fits = np.nonzero(np.all(np.abs(windows - heard) <= TOLERANCE, axis=1))[0]
+        if not len(fits):
+            return m, offset
+        at = low + int(fits[-1])
+        silence = resumed - (offset + m)
+        pushed = resumed - at - offset
+        underruns.append((offset + m, silence, "pushing the sound %d samples later" % pushed
+                          if pushed else "in place of the sound"))
+        offset += pushed
+        i = at
+    return end, offset
+
+
+def describe_difference(offset, at):
+    return "the recording parts from the program's samples at %s (%s into the phrase): %d where %d" % (
+        t(offset + at), t(at), recorded[offset + at] if offset + at < len(recorded) else 0,
+        phrase[at] if at < len(phrase) else 0)
+
+
+# The phrase as it began.
+start = first_phrase(first_key, RATE // 2)
+check(start is not None, "the phrase starts, sample for sample, within 0.5 s of the key")
+if start is None:
+    finish()
+print("first sound %.3f s after the key" % ((start - first_key) / RATE))
+print("FIRST_SOUND_DELAY=%.3f" % ((start - first_key) / RATE))
+
+heard_from = start
+if how == "once":
+    parted, shifted = follow(start)
+    check(parted == len(phrase), "the phrase is heard whole, as the program renders it" + (
+        "" if parted == len(phrase) else ": " + describe_difference(shifted, parted)))
+    after = recorded[shifted + len(phrase):]
+    check(len(after) > RATE // 5 and np.max(np.abs(after), initial=0) <= TOLERANCE,
+          "silence after the phrase: nothing plays again")
+else:
+    parted, shifted = follow(start)
+    cut = shifted + parted
+    check(parted < len(phrase) and cut >= second_key,
+          "the first play is heard as rendered until after the second key (%s; it parts at %s)" % (
+              t(second_key), t(cut)))
+    # The fade: a raised cosine over 15 ms from the very samples it was
+    # playing, under the new play's beginning; silence the server put into
+    # it is the server's.
+    gain = 0.5 + 0.5 * np.cos(np.pi * np.arange(FADE) / FADE)
+    under = phrase[:FADE] if how == "again" else np.zeros(FADE, dtype=np.int64)
+    fade_at = None
+    for begin in range(cut, max(cut - 4 * WINDOW, start), -1):
+        old = phrase[begin - shifted:begin - shifted + FADE]
+        heard_fade = recorded[begin:begin + len(old)]
+        if len(old) < FADE or len(heard_fade) < FADE:
+            continue
+        model = np.round(old * gain) + under
+        fits = (np.abs(heard_fade - model) <= TOLERANCE) | (np.abs(heard_fade) <= TOLERANCE)
+        if fits.all():
+            fade_at = begin
+            break
+    check(fade_at is not None,
+          "the first play fades out over 15 ms from where it was, with no cut (it parts at %s)" % t(cut))
+    if fade_at is None:
+        finish()
+    old = phrase[fade_at - shifted:fade_at - shifted + FADE]
+    model = np.round(old * gain) + under
+    silenced = np.sum((np.abs(recorded[fade_at:fade_at + FADE]) <= TOLERANCE) & (np.abs(model) > TOLERANCE))
+    if silenced > 16:
+        underruns.append((fade_at, int(silenced), "into the fade"))
+    faded = fade_at + FADE
+    if how == "again":
+        # The new play begins with the fade, and goes on whole after it.
+        print("the new play's first sound %.3f s after the key" % ((fade_at - second_key) / RATE))
+        check(fade_at - second_key <= within_ms * RATE // 1000,
+              "the new play starts within %d ms of the key (%.3f s)" % (within_ms, (fade_at - second_key) / RATE))
+        parted2, shifted2 = follow(fade_at, FADE)
+        check(parted2 == len(phrase), "the new play is heard whole, with nothing of the first" + (
+            "" if parted2 == len(phrase) else ": " + describe_difference(shifted2, parted2)))
+        heard_from = shifted2
+    else:
+        rest = recorded[faded:]
+        check(len(rest) > RATE // 2 and np.max(np.abs(rest)) <= TOLERANCE,
+              "silence after the fade, to the end of the recording")
+        print("silent %.3f s after the key" % ((faded - second_key) / RATE))
+        check(faded - second_key <= within_ms * RATE // 1000,
+              "silent within %d ms of the key (%.3f s)" % (within_ms, (faded - second_key) / RATE))
+
+if how == "stop":
+    finish()
+
+# As music: the sounds in order, their pitches, lengths and loudness. Where
+# the server put silence in, the recording is the program's samples around
+# it, and those are measured instead, whole.
+if underruns:
+    print("measured as music: the program's samples, which the recording holds around the server's silences")
+    heard = phrase.astype(np.float64) / 32768
+else:
+    heard = recorded[heard_from:heard_from + len(phrase)].astype(np.float64) / 32768
+count = len(heard) // WINDOW
+level = np.sqrt(np.mean(heard[:count * WINDOW].reshape(count, WINDOW) ** 2, axis=1))
+loud = level > 0.05 * level.max()
 runs = []
-start = None
+begin = None
 for i, on in enumerate(loud):
-    if on and start is None:
-        start = i
-    elif not on and start is not None:
-        runs.append([start, i])
-        start = None
-if start is not None:
-    runs.append([start, count])
-dropouts = [(a, b) for (_, a), (b, _) in zip(runs, runs[1:]) if b - a <= 2]
-check(not dropouts, "no dropout inside a sound%s" % (
-    "" if not dropouts else ": at %s s" % [round(a * WINDOW / RATE, 3) for a, _ in dropouts]))
+    if on and begin is None:
+        begin = i
+    elif not on and begin is not None:
+        runs.append([begin, i])
+        begin = None
+if begin is not None:
+    runs.append([begin, count])
 merged = []
 for run in runs:
     if merged and run[0] - merged[-1][1] <= 2:
         merged[-1][1] = run[1]
     else:
         merged.append(run)
-if again and merged and merged[0][1] * WINDOW < RATE * 250 // 1000:
-    print("the replaced play stopped %.3f s after the key" % (merged[0][1] * WINDOW / RATE))
-    merged.pop(0)
 check(len(merged) == len(expected), "%d sounds, %d expected" % (len(merged), len(expected)))
 if len(merged) != len(expected):
-    sys.exit(1)
+    finish()
 
 
 def peaks(part, how_many):
@@ -88,38 +270,30 @@ def peaks(part, how_many):
     return sorted(found)
 
 
+def a_weighted_level(part):
+    """The part's A-weighted RMS in dB (IEC 61672's curve, applied to its spectrum)."""
+    spectrum = np.fft.rfft(part)
+    f2 = np.fft.rfftfreq(len(part), 1 / RATE) ** 2
+    gain = (12194.0 ** 2 * f2 ** 2 / ((f2 + 20.6 ** 2) * np.sqrt((f2 + 107.7 ** 2) * (f2 + 737.9 ** 2))
+                                       * (f2 + 12194.0 ** 2)))
+    weighted = np.fft.irfft(spectrum * gain, len(part))
+    return 20 * np.log10(np.sqrt(np.mean(weighted ** 2)) + 1e-12)
+
+
+levels = []
 for n, ((begin, end), (frequencies, seconds)) in enumerate(zip(merged, expected), 1):
     first = begin * WINDOW
     last = end * WINDOW
-    # Refined to the sample where it rises above, and falls below, the threshold.
-    threshold = 0.05 * level.max()
-    edge = np.abs(samples[max(0, first - WINDOW):first + WINDOW])
     length = (last - first) / RATE
     # The soft rise and fall take a few ms each below the threshold.
     check(abs(length - seconds) <= 0.03,
           "sound %d lasts %.3f s, %.3f s intended" % (n, length, seconds))
-    middle = samples[first + RATE * 30 // 1000:last - RATE * 30 // 1000]
-    heard = peaks(middle, len(frequencies))
-    wrong = [(h, f) for h, f in zip(heard, sorted(frequencies)) if abs(h - f) / f > 0.005]
+    middle = heard[first + RATE * 30 // 1000:last - RATE * 30 // 1000]
+    found = peaks(middle, len(frequencies))
+    wrong = [(h, f) for h, f in zip(found, sorted(frequencies)) if abs(h - f) / f > 0.005]
     check(not wrong, "sound %d: %s Hz, %s Hz intended" % (
-        n, "+".join("%.2f" % h for h in heard), "+".join("%.2f" % f for f in sorted(frequencies))))
-
-# A click is a step: the second difference jumps far above what the loudest,
-# highest tone can make.
-highest = max(max(f) for f, _ in expected)
-smooth = 0.35 * (2 * np.pi * highest / RATE) ** 2
-second = np.abs(np.diff(samples, 2))
-sharpest = int(np.argmax(second)) + 1
-where = "%.3f s, %s" % (sharpest / RATE, next(
-    ("in sound %d" % n for n, (b, e) in enumerate(merged, 1) if b * WINDOW <= sharpest < e * WINDOW),
-    "between sounds"))
-clicks = "no click: the sharpest change is %.5f at %s, a tone's at most %.5f" % (
-    second.max(), where, smooth)
-check(second.max() < 3 * smooth, clicks)
-
-if pressed_at >= 0:
-    first_sound = merged[0][0] * WINDOW
-    delay = (first_sound - pressed_at) / RATE
-    print("first sound %.3f s after the key" % delay)
-    print("FIRST_SOUND_DELAY=%.3f" % delay)
-sys.exit(1 if failures else 0)
+        n, "+".join("%.2f" % h for h in found), "+".join("%.2f" % f for f in sorted(frequencies))))
+    levels.append(a_weighted_level(heard[first:first + RATE // 5]))
+spread = max(levels) - min(levels)
+check(spread <= 1.5, "every sound, note or chord, equally loud (A-weighted, within %.2f dB)" % spread)
+finish()

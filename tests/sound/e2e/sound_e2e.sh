@@ -6,17 +6,24 @@
 # private runtime directory: PulseAudio, and PipeWire with WirePlumber and its
 # PulseAudio service, each playing into a null sink whose monitor parec
 # records and numpy measures. C, Down, Return, then P: C major, then A minor,
-# each triad rising and then together, every pitch and length right, no
-# click or dropout; on PipeWire the first sound within 250 ms of the key
-# (on a quiet machine: as much longer as the machine is slower now).
+# each triad rising and then together, every recording the program's own
+# samples exactly (render_phrase) but for silence a busy server put in, and
+# right as music (pitches, lengths, loudness). P held down plays once; P again
+# starts over at once; Escape and a new note stop it; the line below the
+# keypad says what plays, then goes; Shift+F10 opens the display's menu, whose
+# 试听 plays; the stream closes after a play; on PipeWire the first sound
+# comes within 250 ms of the key (on a quiet machine: as much longer as the
+# machine is slower now).
 # Then what a desktop's sound can do wrong: no server, a server with nowhere
-# to play, one killed while playing, one stopped for five seconds. In each,
-# the window converts at once, one line below the keypad (and to a screen
-# reader) says why nothing is heard, and the program ends with status 0.
-# Usage: sound_e2e.sh KEY_CONVERTER X_CLOSE_WINDOW APP_ID
+# to play, one killed while playing, one stopped before or during a play. In
+# each, the window converts at once, one line below the keypad (and to a
+# screen reader) says why nothing is heard, nothing is heard late, and the
+# program ends with status 0.
+# Usage: sound_e2e.sh KEY_CONVERTER X_CLOSE_WINDOW APP_ID RENDER_PHRASE
 KEY_CONVERTER=$1
 X_CLOSE_WINDOW=$2
 APP_ID=$3
+RENDER_PHRASE=$4
 here=$(dirname "$0")
 common=$here/../../common/e2e
 source "$common/x_session.sh"
@@ -28,14 +35,18 @@ done
 /usr/bin/python3 -c 'import numpy' 2>/dev/null || fail "python3-numpy is not installed"
 need_pyatspi
 
-# C major, then A minor: each triad rising, then together.
+# C major, then A minor: each triad rising, then together; and the samples
+# the program plays for them.
 c_then_a=(261.626:0.22 329.628:0.22 391.995:0.22 261.626+329.628+391.995:0.6
     220.000:0.22 261.626:0.22 329.628:0.22 220.000+261.626+329.628:0.6)
+playing_line="label 试听：C大调 → a小调"
 
 # One session a case: X with its buses, the program showing a小调.
 open_session() {
     start_xvfb
     start_a11y_bus
+    PHRASE=$XDG_RUNTIME_DIR/phrase.raw
+    "$RENDER_PHRASE" a小调 >"$PHRASE" || fail "render_phrase did not render a小调"
 }
 start_converted() {
     start_app
@@ -58,37 +69,94 @@ slowdown() {
     awk '{ cpu = $2 + $3; print (cpu > 0.01 ? $1 / cpu : 1) }' <<<"$times"
 }
 
-# Records what P (pressed once, or again 1.2 s in) plays, and measures it.
-# A machine that stops everything for a moment (another tenant's work, say)
-# makes PipeWire put a few milliseconds of silence into its sink, a dropout or
-# a click, whatever client plays (paplay and pw-cat alike); PulseAudio rides
-# such a stall out. So a listening that finds anything wrong is made again, up
-# to three in all, and what each found is shown: a fault of the program's is
-# there every time. Usage: hear WHAT once|again
-hear() {
-    local what=$1 how=$2 try analysis pressed
+# Where the recording stands now, in samples.
+recorded_at() { echo $(($(stat -c %s "$XDG_RUNTIME_DIR/heard.raw") / 2)); }
+
+# What the user does, each setting FIRST (and SECOND) to where the recording
+# stood as the keys went down: the window has the focus already.
+focus() { xdotool windowfocus --sync "$WINDOW"; }
+press_p() {
+    focus
+    FIRST=$(recorded_at)
+    xdotool key p
+}
+hold_p() {
+    focus
+    FIRST=$(recorded_at)
+    xdotool keydown p
+    sleep 1.5
+    xdotool keyup p
+}
+# A second key 0.9 s in, mid-chord: a cut there, without its fade, clicks.
+then_key() {
+    press_p
+    sleep 0.9
+    SECOND=$(recorded_at)
+    xdotool key "$1"
+}
+p_again() { then_key p; }
+p_then_escape() { then_key Escape; }
+# (A new note leaves E on show: back to a result first, for a listening again.)
+p_then_note() {
+    keys c Down Return
+    then_key e
+}
+# Shift+F10, then Up and Return: in the display's menu, its last item, 试听.
+# Without the menu, Up and Return would go to the window (转成大调, 转换)
+# and nothing would play.
+menu_listen() {
+    focus
+    xdotool key shift+F10
+    sleep 0.5
+    FIRST=$(recorded_at)
+    xdotool key --delay 100 Up Return
+}
+
+# Records what ACTION makes the program play, and measures it against the
+# program's own samples (HOW: once, again or stop; analyze_sound.py). A busy
+# machine can make the server put a few milliseconds of silence in, whatever
+# client plays: such a listening is made again, up to three in all, and
+# passes when the program's samples are there exactly around the silence. A
+# fault of the program's fails at once. Usage: listen WHAT HOW ACTION
+listen() {
+    local what=$1 how=$2 action=$3 try analysis status within
     for try in 1 2 3; do
+        # 80 ms from the key to the new play, 100 to silence, on a quiet
+        # machine; a busy one delays the program, the server and the recorder
+        # alike.
+        within=$(awk -v s="$(slowdown)" -v how="$how" \
+            'BEGIN { printf "%d", (how == "again" ? 80 : 100) * (s > 1 ? s : 1) }')
         start_recording "$XDG_RUNTIME_DIR/heard.raw"
-        if [[ $how == again ]]; then
-            keys p
-            sleep 1.2
-        fi
-        # Where the recording stands as the key goes down.
-        pressed=$(($(stat -c %s "$XDG_RUNTIME_DIR/heard.raw") / 2))
-        keys p
+        FIRST=-1 SECOND=-1
+        "$action"
+        [[ -n "${DURING:-}" ]] && "$DURING"
         sleep 4
         stop_recording
-        [[ $how == again ]] && pressed="again:$pressed"
-        if analysis=$(/usr/bin/python3 "$here/analyze_sound.py" "$XDG_RUNTIME_DIR/heard.raw" \
-            "$pressed" "${c_then_a[@]}"); then
-            HEARD=$analysis
-            return 0
-        fi
-        echo "- $what, listening $try found: $(grep '^FAIL' <<<"$analysis" | tr '\n' ' ')"
-    done
-    fail "$what: what was heard is not C major then A minor, clean, three times:
+        status=0
+        analysis=$(/usr/bin/python3 "$here/analyze_sound.py" "$XDG_RUNTIME_DIR/heard.raw" "$PHRASE" \
+            "$how" "$FIRST" "$SECOND" "$within" "${c_then_a[@]}") || status=$?
+        HEARD=$analysis
+        case $status in
+        0) return 0 ;;
+        2) echo "- $what, listening $try: $(grep '^UNDERRUN' <<<"$analysis" | tr '\n' ' ')" ;;
+        *)
+            # Kept for a closer look: the runtime directory goes with the session.
+            cp "$XDG_RUNTIME_DIR/heard.raw" "${TMPDIR:-/tmp}/sound_e2e-fault.raw"
+            fail "$what: not what the program plays (the recording: ${TMPDIR:-/tmp}/sound_e2e-fault.raw):
 $analysis"
+            ;;
+        esac
+    done
+    echo "ok - $what: the program's samples exactly, around the server's silences, in three listenings"
 }
+
+# While the phrase plays, the line says what is heard.
+read_playing_line() {
+    got=$(read_program --until "$playing_line")
+    grep -qxF "$playing_line" <<<"$got" || fail "while playing, the line does not say '${playing_line#label }': $got"
+}
+no_line() { ! grep -q '^label ' <<<"$(read_program)"; }
+no_stream() { ! pactl list sink-inputs 2>/dev/null | grep -q 'application.name = "大小调转换器"'; }
 
 # 1. Heard through each server.
 for server in pulseaudio pipewire; do
@@ -98,11 +166,17 @@ for server in pulseaudio pipewire; do
     # Start-up does not pay for sound: the client library comes with the first play.
     ! grep -q libpulse "/proc/$APP_PID/maps" || fail "$server: libpulse is loaded before anything was played"
     before=$(slowdown)
-    hear "$server" once
+    DURING=read_playing_line listen "$server" once press_p
     after=$(slowdown)
-    grep -q libpulse-simple "/proc/$APP_PID/maps" || fail "$server: libpulse-simple is not loaded after a play"
+    echo "ok - $server: while it played, the line said '${playing_line#label }'"
+    grep -q 'libpulse\.so' "/proc/$APP_PID/maps" || fail "$server: libpulse is not loaded after a play"
     echo "ok - $server: the sound library was loaded by the first play, not before"
     sed "s/^/$server: /" <<<"$HEARD" | grep -v FIRST_SOUND
+    # Once the phrase is over (the listening waited past its end): no line,
+    # and no stream that would keep the server's output awake.
+    wait_for --within 1 "$server: the line stays after the phrase ended" no_line
+    wait_for --within 1 "$server: the program's stream stays open after the play" no_stream
+    echo "ok - $server: after the phrase the line is gone and the stream closed"
     delay=$(grep -oP 'FIRST_SOUND_DELAY=\K.*' <<<"$HEARD")
     if [[ $server == pipewire ]]; then
         # 250 ms on a quiet machine; a busy one delays the program, the server
@@ -112,16 +186,42 @@ for server in pulseaudio pipewire; do
             fail "pipewire: the first sound came $delay s after the key, more than $within s (250 ms, the machine $before and $after times slower than quiet)"
         echo "ok - pipewire: the first sound $delay s after the key (within $within s)"
     fi
-    # P again while it plays: it starts again from its beginning, and
-    # nothing of the first play sounds beside it.
-    hear "$server, P again while playing" again
-    echo "ok - $server: P again while playing starts it over, once: $(grep -c '^ok' <<<"$HEARD") checks"
+    listen "$server, P held down for 1.5 s" once hold_p
+    echo "ok - $server: P held down plays the phrase once"
+    listen "$server, P again while playing" again p_again
+    echo "ok - $server: P again fades the first play and starts over: $(grep -E 'new play|fades out' <<<"$HEARD" | tr '\n' ' ')"
+    listen "$server, Escape while playing" stop p_then_escape
+    echo "ok - $server: Escape stops it: $(grep -E '^silent|fades out' <<<"$HEARD" | tr '\n' ' ')"
+    listen "$server, a note while playing" stop p_then_note
+    expect_display "E" "$server: E while playing"
+    echo "ok - $server: a new note stops it: $(grep -E '^silent' <<<"$HEARD")"
+    keys Down Return
+    expect_display "c小调" "$server: E, Down, Return"
+    keys c Down Return
+    expect_display "a小调" "$server: C, Down, Return again"
+    listen "$server, 试听 in the display's menu" once menu_listen
+    expect_display "a小调" "$server: after 试听 in the menu"
+    echo "ok - $server: Shift+F10 opens the display's menu, and its 试听 plays the phrase"
     [[ ! -s "$APP_STDERR" ]] || fail "$server: the program said: $(cat "$APP_STDERR")"
     close_session "$server"
 done
 
+# How much is heard in the recording from sample $1 on: whether it is at
+# most $2 ms, from the first sound to the last.
+heard_at_most() {
+    /usr/bin/python3 - "$XDG_RUNTIME_DIR/heard.raw" "$1" "$2" <<'EOF'
+import sys
+import numpy as np
+heard = np.fromfile(sys.argv[1], dtype="<i2").astype(np.int64)[int(sys.argv[2]):]
+sound = np.nonzero(np.abs(heard) > 2)[0]
+span = (sound[-1] - sound[0] + 1) * 1000 / 48000 if len(sound) else 0
+print("%.0f ms of sound in the %.1f s after it" % (span, len(heard) / 48000))
+sys.exit(0 if span <= float(sys.argv[3]) else 1)
+EOF
+}
+
 # 2. Faults: what the server does (none, no sink, killed while playing,
-# stopped for five seconds), and the line the user reads then.
+# stopped before or during a play), and the line the user reads then.
 while IFS='|' read -r fault server_runs during message; do
     open_session
     case "$server_runs" in
@@ -130,37 +230,68 @@ while IFS='|' read -r fault server_runs during message; do
     esac
     start_converted "$fault"
     server=${SOUND_PIDS[0]:-}
-    [[ $during == stop ]] && kill -STOP "$server"
+    [[ $server_runs == yes ]] && start_recording "$XDG_RUNTIME_DIR/heard.raw"
+    [[ $during == stop-before ]] && kill -STOP "$server"
+    pressed=$(now_ms)
     keys p
-    if [[ $during == kill ]]; then
+    case $during in
+    kill)
         sleep 1
         { kill -9 "$server" && wait "$server"; } 2>/dev/null || true
-    fi
+        ;;
+    stop-during)
+        sleep 1
+        kill -STOP "$server"
+        pressed=$(now_ms)
+        ;;
+    esac
+    got=$(read_program --until "label $message")
+    said_after=$(($(now_ms) - pressed))
+    grep -qxF "label $message" <<<"$got" || fail "$fault: the line '$message' is not shown: $got"
+    grep -qxF "display a小调" <<<"$got" || fail "$fault: the display changed: $got"
+    echo "ok - $fault: '$message' shown below the keypad, the display kept"
     # The window converts at once while the sound fails: read once, not
     # again until a freeze has passed.
     keys e Down Return
     shown=$(display_text)
     [[ "$shown" == "c小调" ]] || fail "$fault: E, Down, Return while the sound fails show '$shown'"
     echo "ok - $fault: E, Down, Return convert at once while the sound fails"
-    got=$(read_program --until "label $message")
-    grep -qxF "label $message" <<<"$got" || fail "$fault: the line '$message' is not shown: $got"
-    grep -qxF "display c小调" <<<"$got" || fail "$fault: the display changed: $got"
-    echo "ok - $fault: '$message' shown below the keypad, the display kept"
-    if [[ $during == stop ]]; then
-        sleep 3 # five seconds stopped in all
+    keys c Down Return
+    if [[ $during == stop-* ]]; then
+        # About a second, as the player gives up; the reader takes its time.
+        ((said_after <= 3000)) || fail "$fault: the line came $said_after ms after the server stopped, not about a second"
+        echo "ok - $fault: said $said_after ms after the server stopped (the reader's own time included)"
+        sleep 3 # stopped for about four seconds in all
+        continued=$(recorded_at)
         kill -CONT "$server"
+        sleep 2
+        stop_recording
+        # Stopped before P, the server never had the phrase: nothing of it. Stopped
+        # while playing, it held up to its buffer (0.2 s), which it may still
+        # play as it wakes; never the rest of the phrase.
+        most=0
+        [[ $during == stop-during ]] && most=250
+        heard=$(heard_at_most "$continued" "$most") ||
+            fail "$fault: the phrase was heard late, after the server continued: $heard"
+        echo "ok - $fault: at most what the server held is heard after it continued ($heard)"
+        start_recording "$XDG_RUNTIME_DIR/heard.raw"
         keys p
-        gone() { ! grep -q '^label ' <<<"$(read_program)"; }
-        wait_for "$fault: the line stays once the server answers again" gone
-        echo "ok - $fault: continued, the server plays again and the line goes"
+        read_playing_line
+        echo "ok - $fault: continued, P plays again and the line says so"
+        stop_recording
     fi
     said=$(grep -c 'no sound' "$APP_STDERR" || true)
     ((said <= 1)) || fail "$fault: $said lines on standard error for one play: $(cat "$APP_STDERR")"
+    if ((said == 1)); then
+        LC_ALL=C grep -q '[^ -~]' "$APP_STDERR" && fail "$fault: standard error is not plain English: $(cat "$APP_STDERR")"
+        echo "ok - $fault: one line on standard error, in English: $(cat "$APP_STDERR")"
+    fi
     close_session "$fault"
 done <<'TABLE'
 no server|no||没有声音：声音服务没有运行
 a server without a sink|without-sink||没有声音：没有可用的输出设备
 the server killed while playing|yes|kill|没有声音：声音服务中断了
-the server stopped for five seconds|yes|stop|没有声音：声音服务没有响应
+the server stopped before P|yes|stop-before|没有声音：声音服务没有响应
+the server stopped while playing|yes|stop-during|没有声音：声音服务没有响应
 TABLE
 echo "sound end-to-end: all passed"
