@@ -23,9 +23,9 @@
 namespace keyconv::sound {
 namespace {
 
-// Blocks of 10 ms, four queued at most: 40 ms ahead of what is heard.
+// Blocks of 10 ms, six queued at most: 60 ms ahead of what is heard.
 constexpr std::size_t blockSamples = sampleRate * 10 / 1000;
-constexpr std::size_t queuedBlocks = 4;
+constexpr std::size_t queuedBlocks = 6;
 
 class WaveOutput
 {
@@ -108,6 +108,9 @@ private:
             // The new play starts under the old one's fade, from the last
             // sample queued.
             fadeInto(samples);
+        } else if (device == nullptr) {
+            // A moment of silence while the device starts.
+            samples.insert(samples.begin(), leadInSamples, 0);
         }
         play = Play{job.play, std::move(samples), 0, false};
     }
@@ -155,6 +158,9 @@ private:
                         : Outcome::Failed);
             return false;
         }
+        // Held until its queue is full, so that it does not run dry at once.
+        waveOutPause(device);
+        paused = true;
         return true;
     }
 
@@ -192,6 +198,10 @@ private:
                 play->started = true;
                 tell(play->number, Outcome::Started);
             }
+        }
+        if (paused && (queued() == queuedBlocks || play->written == play->samples.size())) {
+            waveOutRestart(device);
+            paused = false;
         }
         if (play->written == play->samples.size() && queued() == 0) {
             const unsigned number = play->number;
@@ -242,12 +252,14 @@ private:
         }
         waveOutClose(device);
         device = nullptr;
+        paused = false;
     }
 
     std::shared_ptr<SoundPlayer::Shared> shared;
     RenderedPhrase rendered;
     HANDLE blockDone;
     HWAVEOUT device = nullptr;
+    bool paused = false;
     std::array<Block, queuedBlocks> blocks{};
     std::optional<Play> play;
 };

@@ -20,6 +20,8 @@ Usage: analyze_sound.py RECORDING PHRASE HOW FIRST SECOND WITHIN SOUND...
                from its start
        stop    the phrase from FIRST until a key at SECOND stops it: the
                fade, then silence
+       music   only as music, where the path to the server converts the
+               samples (Wine's audio): the sounds, their pitches and lengths
   FIRST, SECOND: where the keys went down in the recording (SECOND: -1 for once)
   WITHIN: in how many ms of SECOND the new play must start (again), or all
     be silent (stop)
@@ -153,16 +155,30 @@ def describe_difference(offset, at):
         phrase[at] if at < len(phrase) else 0)
 
 
+if how == "music":
+    audible = np.nonzero(np.abs(recorded[first_key:]) > 64)[0]
+    check(len(audible) > 0, "something is heard after the key")
+    if not len(audible):
+        finish()
+    start = first_key + max(int(audible[0]) - WINDOW, 0)
+    print("first sound %.3f s after the key" % (audible[0] / RATE))
+    # The whole phrase and a little more: the sounds are found by their level.
+    phrase = np.zeros(max(len(phrase) + RATE // 2, RATE * 4), dtype=np.int64)
+else:
+    start = None
 # The phrase as it began.
-start = first_phrase(first_key, RATE // 2)
-check(start is not None, "the phrase starts, sample for sample, within 0.5 s of the key")
-if start is None:
-    finish()
-print("first sound %.3f s after the key" % ((start - first_key) / RATE))
-print("FIRST_SOUND_DELAY=%.3f" % ((start - first_key) / RATE))
+if how != "music":
+    start = first_phrase(first_key, RATE // 2)
+    check(start is not None, "the phrase starts, sample for sample, within 0.5 s of the key")
+    if start is None:
+        finish()
+    print("first sound %.3f s after the key" % ((start - first_key) / RATE))
+    print("FIRST_SOUND_DELAY=%.3f" % ((start - first_key) / RATE))
 
 heard_from = start
-if how == "once":
+if how == "music":
+    pass
+elif how == "once":
     parted, shifted = follow(start)
     check(parted == len(phrase), "the phrase is heard whole, as the program renders it" + (
         "" if parted == len(phrase) else ": " + describe_difference(shifted, parted)))
