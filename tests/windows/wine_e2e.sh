@@ -34,7 +34,7 @@ c_then_a=(261.626:0.22 329.628:0.22 391.995:0.22 261.626+329.628+391.995:0.6
 # Every check that passed, for the closing count.
 CHECKS=0
 ok() {
-    ok "$*"
+    echo "ok - $*"
     CHECKS=$((CHECKS + 1))
 }
 

@@ -26,9 +26,10 @@ Usage: analyze_sound.py RECORDING PHRASE HOW FIRST SECOND WITHIN SOUND...
   WITHIN: in how many ms of SECOND the new play must start (again), or all
     be silent (stop)
   SOUND: frequencies joined by '+', a colon, the seconds it lasts (262+330+392:0.6)
-Prints one line a finding. Exits 0 when the recording is right (server
-underruns are then told on lines starting 'UNDERRUN'), 1 on a fault of the
-program's, 2 when it is right but for the server's underruns."""
+Prints one line a finding. Exits 0 when the recording is right, 2 when it is
+right but for the server's underruns (told on lines starting 'UNDERRUN'), 1
+on a fault of the program's, 3 when the server changed the sound after its
+silence so that there is nothing to judge (lines starting 'DISTURBED')."""
 import sys
 
 import numpy as np
@@ -40,6 +41,7 @@ FADE = RATE * 15 // 1000  # the program's fade, within the 20 ms it may take
 
 failures = []
 underruns = []
+disturbed = []  # where the sound after a server's silence was not the program's exactly
 
 
 def check(ok, what):
@@ -54,7 +56,10 @@ def finish():
     for at, length, how in underruns:
         print("UNDERRUN: the server put %d samples (%.1f ms) of silence %s at %.3f s" % (
             length, length * 1000 / RATE, how, at / RATE))
-    sys.exit(2 if underruns else 0)
+    for at in disturbed:
+        print("DISTURBED: after the server's silence the sound went on changed, at %.3f s "
+              "(a server catching up after an underrun resamples): nothing to judge by" % (at / RATE))
+    sys.exit(3 if disturbed else 2 if underruns else 0)
 
 
 recorded = np.fromfile(sys.argv[1], dtype="<i2").astype(np.int64)
@@ -118,6 +123,10 @@ def follow(offset, begin=0):
         if not len(differ):
             return end, offset
         m = i + int(differ[0])
+        if underruns and 0 <= offset + m - (underruns[-1][0] + underruns[-1][1]) < RATE // 20 \
+                and abs(recorded[offset + m]) > TOLERANCE:
+            disturbed.append(offset + m)
+            finish()
         # The recording is silent where the phrase has sound: where does the
         # recording's silence end, and which part of the phrase follows it?
         quiet = np.abs(recorded[offset + m:offset + m + RATE // 10]) <= TOLERANCE
@@ -138,7 +147,10 @@ def follow(offset, begin=0):
         windows = np.lib.stride_tricks.sliding_window_view(candidates, look)
         fits = np.nonzero(np.all(np.abs(windows - heard) <= TOLERANCE, axis=1))[0]
         if not len(fits):
-            return m, offset
+            # Sound, but not the program's samples, right after the server's
+            # silence: the server's own doing, not to be judged.
+            disturbed.append(resumed)
+            finish()
         at = low + int(fits[-1])
         silence = resumed - (offset + m)
         pushed = resumed - at - offset

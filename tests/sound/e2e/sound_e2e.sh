@@ -115,9 +115,11 @@ menu_listen() {
 # Records what ACTION makes the program play, and measures it against the
 # program's own samples (HOW: once, again or stop; analyze_sound.py). A busy
 # machine can make the server put a few milliseconds of silence in, whatever
-# client plays: such a listening is made again, up to three in all, and
-# passes when the program's samples are there exactly around the silence. A
-# fault of the program's fails at once. Usage: listen WHAT HOW ACTION
+# client plays: a listening passes when the program's samples are there
+# exactly around the silence. Where the server went on with the sound changed
+# after its silence (PipeWire catching up resamples), nothing can be judged:
+# the listening is made again, up to three in all. A fault of the program's
+# fails at once. Usage: listen WHAT HOW ACTION
 listen() {
     local what=$1 how=$2 action=$3 try analysis status within
     for try in 1 2 3; do
@@ -138,7 +140,11 @@ listen() {
         HEARD=$analysis
         case $status in
         0) return 0 ;;
-        2) echo "- $what, listening $try: $(grep '^UNDERRUN' <<<"$analysis" | tr '\n' ' ')" ;;
+        2)
+            echo "- $what: the program's samples exactly, around the server's silences: $(grep '^UNDERRUN' <<<"$analysis" | tr '\n' ' ')"
+            return 0
+            ;;
+        3) echo "- $what, listening $try: $(grep -E '^(UNDERRUN|DISTURBED)' <<<"$analysis" | tr '\n' ' ')" ;;
         *)
             # Kept for a closer look: the runtime directory goes with the session.
             cp "$XDG_RUNTIME_DIR/heard.raw" "${TMPDIR:-/tmp}/sound_e2e-fault.raw"
@@ -147,7 +153,7 @@ $analysis"
             ;;
         esac
     done
-    echo "ok - $what: the program's samples exactly, around the server's silences, in three listenings"
+    fail "$what: in all three listenings the server disturbed the sound after putting silence in, so that none could be judged"
 }
 
 # While the phrase plays, the line says what is heard.
