@@ -79,6 +79,14 @@ private:
 // desktop's language.
 const char *describe(Outcome outcome);
 
+// Tells the listener how a play went (a failure also on standard error, one
+// line); takes the shared mutex.
+void report(SoundPlayer::Shared &shared, unsigned play, Outcome outcome);
+
+// Lays the old sound, `held(i)` for its i-th sample from here on, fading out
+// over fadeSamples under the beginning of `next`.
+void fadeUnder(std::vector<std::int16_t> &next, const std::function<double(std::size_t)> &held);
+
 // The output's thread, one file per platform.
 void runOutput(const std::shared_ptr<SoundPlayer::Shared> &shared);
 

@@ -18,8 +18,6 @@
 #include <dlfcn.h>
 
 #include <algorithm>
-#include <cmath>
-#include <cstdio>
 #include <utility>
 
 namespace keyconv::sound {
@@ -189,16 +187,11 @@ private:
             pulse.dispatch(loop);
     }
 
-    void tell(unsigned number, Outcome outcome)
-    {
-        const std::scoped_lock lock(shared->mutex);
-        shared->tell(number, outcome);
-    }
+    void tell(unsigned number, Outcome outcome) { report(*shared, number, outcome); }
 
     void begin(const PlayRequest &job)
     {
         if (!loaded && !load()) {
-            std::fprintf(stderr, "key-converter: no sound: %s\n", describe(Outcome::NoLibrary));
             tell(job.play, Outcome::NoLibrary);
             return;
         }
@@ -278,14 +271,9 @@ private:
             std::clamp(readAt + replaceMarginSamples, historyStart, writtenTo);
         // The old sound fades out under the new one's soft beginning.
         std::vector<std::int16_t> data = std::move(next.samples);
-        data.resize(std::max(data.size(), fadeSamples), 0);
-        for (std::size_t i = 0; i < fadeSamples; ++i) {
-            const double gain =
-                0.5 + 0.5 * std::cos(3.14159265358979323846 * static_cast<double>(i) /
-                                     static_cast<double>(fadeSamples));
-            const long faded = std::lround(heldAt(from + static_cast<std::int64_t>(i)) * gain);
-            data[i] = static_cast<std::int16_t>(std::clamp<long>(faded + data[i], -32768, 32767));
-        }
+        fadeUnder(data, [this, from](std::size_t i) {
+            return heldAt(from + static_cast<std::int64_t>(i));
+        });
         next.samples = std::move(data);
         // At once, at least as far as the old play reached, so that nothing of
         // it is left behind the new write position.
@@ -452,10 +440,8 @@ private:
     {
         play.reset();
         disconnect();
-        if (number == 0)
-            return;
-        std::fprintf(stderr, "key-converter: no sound: %s\n", describe(outcome));
-        tell(number, outcome);
+        if (number != 0)
+            tell(number, outcome);
     }
 
     void closeStream()

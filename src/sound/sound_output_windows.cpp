@@ -16,16 +16,15 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
-#include <cstdio>
 #include <utility>
 
 namespace keyconv::sound {
 namespace {
 
-// Blocks of 10 ms, six queued at most: 60 ms ahead of what is heard.
+// Blocks of 10 ms, ten queued at most: 100 ms ahead of what is heard, which
+// rides out a busy machine and still restarts at once to the ear.
 constexpr std::size_t blockSamples = sampleRate * 10 / 1000;
-constexpr std::size_t queuedBlocks = 6;
+constexpr std::size_t queuedBlocks = 10;
 
 class WaveOutput
 {
@@ -94,11 +93,7 @@ private:
         bool queued = false;
     };
 
-    void tell(unsigned number, Outcome outcome)
-    {
-        const std::scoped_lock lock(shared->mutex);
-        shared->tell(number, outcome);
-    }
+    void tell(unsigned number, Outcome outcome) { report(*shared, number, outcome); }
 
     void begin(const PlayRequest &job)
     {
@@ -124,19 +119,14 @@ private:
         play = Play{0, std::move(silence), 0, true};
     }
 
-    // The old sound, continued from the last sample queued and fading out
-    // over fadeSamples, laid under `next`'s beginning.
+    // The old sound, continued from the last sample queued, fading out
+    // under `next`'s beginning.
     void fadeInto(std::vector<std::int16_t> &next)
     {
-        next.resize(std::max(next.size(), fadeSamples), 0);
-        for (std::size_t i = 0; i < fadeSamples; ++i) {
+        fadeUnder(next, [this](std::size_t i) {
             const std::size_t at = play->written + i;
-            const double held = at < play->samples.size() ? play->samples[at] : 0.0;
-            const double gain =
-                0.5 + 0.5 * std::cos(3.14159265358979323846 * static_cast<double>(i) / fadeSamples);
-            const long faded = std::lround(held * gain) + next[i];
-            next[i] = static_cast<std::int16_t>(std::clamp<long>(faded, -32768, 32767));
-        }
+            return at < play->samples.size() ? play->samples[at] : 0.0;
+        });
     }
 
     bool open()
@@ -234,10 +224,8 @@ private:
         const unsigned number = play ? play->number : 0;
         play.reset();
         close();
-        if (number == 0)
-            return;
-        std::fprintf(stderr, "key-converter: no sound: %s\n", describe(outcome));
-        tell(number, outcome);
+        if (number != 0)
+            tell(number, outcome);
     }
 
     void close()

@@ -9,6 +9,8 @@
 #include "player_shared.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <thread>
 #include <utility>
 
@@ -48,6 +50,25 @@ const std::vector<std::int16_t> &RenderedPhrase::of(const std::vector<Tone> &ask
         samples = render(tones);
     }
     return samples;
+}
+
+void report(SoundPlayer::Shared &shared, unsigned play, Outcome outcome)
+{
+    if (outcome != Outcome::Started && outcome != Outcome::Played)
+        std::fprintf(stderr, "key-converter: no sound: %s\n", describe(outcome));
+    const std::scoped_lock lock(shared.mutex);
+    shared.tell(play, outcome);
+}
+
+void fadeUnder(std::vector<std::int16_t> &next, const std::function<double(std::size_t)> &held)
+{
+    next.resize(std::max(next.size(), fadeSamples), 0);
+    for (std::size_t i = 0; i < fadeSamples; ++i) {
+        const double gain = 0.5 + 0.5 * std::cos(3.14159265358979323846 * static_cast<double>(i) /
+                                                 static_cast<double>(fadeSamples));
+        const long faded = std::lround(held(i) * gain) + next[i];
+        next[i] = static_cast<std::int16_t>(std::clamp<long>(faded, -32768, 32767));
+    }
 }
 
 SoundPlayer::SoundPlayer(Listener listener)

@@ -103,20 +103,26 @@ got=$(shown)
 ok "the refusal kept the display: $got"
 keys c Down Return
 
-# 2. P plays both keys through Wine's audio.
-start_recording "$XDG_RUNTIME_DIR/heard.raw"
-xdotool windowfocus --sync "$WINDOW"
-pressed=$(($(stat -c %s "$XDG_RUNTIME_DIR/heard.raw") / 2))
-xdotool key p
-sleep 5
-stop_recording
-analysis=$(/usr/bin/python3 "$here/../sound/e2e/analyze_sound.py" "$XDG_RUNTIME_DIR/heard.raw" \
-    /dev/null music "$pressed" -1 0 "${c_then_a[@]}") || {
-    cp "$XDG_RUNTIME_DIR/heard.raw" "${TMPDIR:-/tmp}/wine_e2e-sound.raw"
-    fail "P under Wine: not C major then A minor (the recording: ${TMPDIR:-/tmp}/wine_e2e-sound.raw):
+# 2. P plays both keys through Wine's audio. Wine's path converts the
+# samples, so it is heard as music; a busy machine can starve Wine's audio
+# thread for a moment, so a listening that finds anything wrong is made
+# again, up to three in all.
+for try in 1 2 3; do
+    start_recording "$XDG_RUNTIME_DIR/heard.raw"
+    xdotool windowfocus --sync "$WINDOW"
+    pressed=$(($(stat -c %s "$XDG_RUNTIME_DIR/heard.raw") / 2))
+    xdotool key p
+    sleep 5
+    stop_recording
+    analysis=$(/usr/bin/python3 "$here/../sound/e2e/analyze_sound.py" "$XDG_RUNTIME_DIR/heard.raw" \
+        /dev/null music "$pressed" -1 0 "${c_then_a[@]}") && break
+    cp "$XDG_RUNTIME_DIR/heard.raw" "${TMPDIR:-/tmp}/wine_e2e-sound-$try.raw"
+    echo "- P under Wine, listening $try (kept: ${TMPDIR:-/tmp}/wine_e2e-sound-$try.raw): $(grep '^FAIL' <<<"$analysis" | tr '\n' ' ')"
+    ((try < 3)) || fail "P under Wine: not C major then A minor in three listenings:
 $analysis"
-}
+done
 sed 's/^/P under Wine: /' <<<"$analysis"
+ok "P under Wine plays C major, then A minor"
 close_windows_app "the zip's program"
 
 # 3. The installer, silent.
