@@ -75,6 +75,7 @@ private slots:
     void displayTooltipSpellsTheFullKey();
     void everyWriteIsAnnouncedWhereverFocusIs_data();
     void everyWriteIsAnnouncedWhereverFocusIs();
+    void theSoundLineIsAnnouncedAsItChanges();
     void displayReadsWholeByLineWordAndCharacter();
     void displayReadsAsAReaderExpectsAtEveryOffset_data();
     void displayReadsAsAReaderExpectsAtEveryOffset();
@@ -799,6 +800,35 @@ void TestMainWindow::everyWriteIsAnnouncedWhereverFocusIs()
     QVERIFY(notification->state().invisible);
     QCOMPARE(carrier->focusPolicy(), Qt::NoFocus);
     QVERIFY(carrier->geometry().isEmpty());
+}
+
+// The line below the keypad is heard as it changes, wherever the focus is:
+// what plays, then why nothing is heard (here no server answers, as on a
+// desktop without sound).
+void TestMainWindow::theSoundLineIsAnnouncedAsItChanges()
+{
+    qputenv("PULSE_SERVER", "unix:/nonexistent/key-converter-test");
+    QAccessibleInterface *root = QAccessible::queryAccessibleInterface(window.get());
+    QAccessibleInterface *notification = nullptr;
+    for (int i = 0; i < root->childCount(); ++i)
+        if (root->child(i)->role() == QAccessible::Notification)
+            notification = root->child(i);
+    QVERIFY(notification);
+    QLabel *line = nullptr;
+    for (QLabel *label : window->findChildren<QLabel *>(Qt::FindDirectChildrenOnly))
+        if (label != backdrop())
+            line = label;
+    QVERIFY(line);
+
+    clickAll({QStringLiteral("E"), toMinor, convert});
+    button(convert)->setFocus();
+    window->playKeys();
+    QCOMPARE(line->text(), QStringLiteral("试听：E大调 → 升c小调"));
+    QVERIFY(line->isVisible());
+    QCOMPARE(notification->text(QAccessible::Name), line->text());
+    QTRY_COMPARE(line->text(), QStringLiteral("没有声音：声音服务没有运行"));
+    QCOMPARE(notification->text(QAccessible::Name), line->text());
+    qunsetenv("PULSE_SERVER");
 }
 
 void TestMainWindow::displayReadsWholeByLineWordAndCharacter()
