@@ -33,7 +33,7 @@ constexpr std::array<Partial, 5> partials = {{
 }};
 
 // Every sound's A-weighted level, as the root mean square of its first
-// moment, in full scale: the loudest sound then peaks near -3.5 dBFS.
+// moment, in full scale: the loudest phrase then peaks at -3.3 dBFS.
 constexpr double weightedLevel = 0.15;
 
 void addKey(std::vector<Tone> &tones, const std::array<double, 3> &triad)
