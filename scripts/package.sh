@@ -13,6 +13,9 @@
 # Usage: scripts/package.sh [OUTPUT_DIR]
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# The source tarball records its folders' modes: the same whatever the
+# caller's umask.
+umask 022
 out=$(realpath -m "${1:-dist}")
 
 sudo=()
@@ -21,11 +24,12 @@ sudo=()
 if ! command -v dpkg-checkbuilddeps >/dev/null || ! command -v git >/dev/null ||
     ! dpkg-checkbuilddeps >/dev/null 2>&1; then
     echo "package: installing the build's dependencies"
-    "${sudo[@]}" apt-get update -qq
-    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive \
-        apt-get install -y -qq --no-install-recommends dpkg-dev git >/dev/null
-    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive \
-        apt-get build-dep -y -qq --no-install-recommends ./ >/dev/null
+    # Waiting for another apt (an unattended upgrade, say) rather than failing.
+    "${sudo[@]}" apt-get -o DPkg::Lock::Timeout=600 update -qq
+    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 \
+        install -y -qq --no-install-recommends dpkg-dev git >/dev/null
+    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 \
+        build-dep -y -qq --no-install-recommends ./ >/dev/null
 fi
 
 version=$(dpkg-parsechangelog -S Version)
