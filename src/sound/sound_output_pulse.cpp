@@ -280,7 +280,7 @@ private:
         const auto reach = static_cast<std::size_t>(std::max<std::int64_t>(writtenTo - from, 0));
         const std::size_t first = std::min(next.samples.size(), std::max(reach, fadeSamples));
         play = std::move(next);
-        if (!writeSamples(first, from - writtenTo))
+        if (!writeSamples(*play, first, from - writtenTo))
             return;
         if (play->number != 0 && !play->started) {
             play->started = true;
@@ -299,9 +299,9 @@ private:
 
     // Writes the play's next `count` samples, `offset` samples from where the
     // stream's writing stands.
-    bool writeSamples(std::size_t count, std::int64_t offset)
+    bool writeSamples(Play &into, std::size_t count, std::int64_t offset)
     {
-        const std::int16_t *data = play->samples.data() + play->written;
+        const std::int16_t *data = into.samples.data() + into.written;
         if (pulse.write(stream, data, count * bytesPerSample, nullptr,
                         offset * static_cast<std::int64_t>(bytesPerSample), PA_SEEK_RELATIVE) < 0) {
             fail(pulse.contextError(context));
@@ -316,7 +316,7 @@ private:
             historyStart += sampleRate;
         }
         streamSamples = at + static_cast<std::int64_t>(count);
-        play->written += count;
+        into.written += count;
         lastProgress = Clock::now();
         return true;
     }
@@ -376,7 +376,7 @@ private:
             }
             const std::size_t count =
                 std::min(writable / bytesPerSample, play->samples.size() - play->written);
-            if (count > 0 && !writeSamples(count, 0))
+            if (count > 0 && !writeSamples(*play, count, 0))
                 return false;
             if (count > 0 && !play->started) {
                 play->started = true;
