@@ -88,6 +88,7 @@ private:
     void clickAll(const QStringList &captions);
     QLineEdit *display() const { return window->findChild<QLineEdit *>(); }
     QLabel *backdrop() const { return window->findChild<QLabel *>(); }
+    QAccessibleInterface *announcer() const;
 
     std::unique_ptr<MainWindow> window;
     std::unique_ptr<DialogWatcher> dialogs;
@@ -109,6 +110,16 @@ void TestMainWindow::cleanup()
     QVERIFY2(unexpected.isEmpty(),
              qPrintable(QStringLiteral("unexpected dialog: ") + unexpected.value(0).title + u' ' +
                         unexpected.value(0).text));
+}
+
+// The notification that carries what the window says to a screen reader.
+QAccessibleInterface *TestMainWindow::announcer() const
+{
+    QAccessibleInterface *root = QAccessible::queryAccessibleInterface(window.get());
+    for (int i = 0; i < root->childCount(); ++i)
+        if (root->child(i)->role() == QAccessible::Notification)
+            return root->child(i);
+    return nullptr;
 }
 
 QPushButton *TestMainWindow::button(const QString &caption) const
@@ -777,11 +788,7 @@ void TestMainWindow::everyWriteIsAnnouncedWhereverFocusIs()
     QFETCH(QStringList, presses);
     QFETCH(QStringList, spoken);
 
-    QAccessibleInterface *root = QAccessible::queryAccessibleInterface(window.get());
-    QAccessibleInterface *notification = nullptr;
-    for (int i = 0; i < root->childCount(); ++i)
-        if (root->child(i)->role() == QAccessible::Notification)
-            notification = root->child(i);
+    QAccessibleInterface *notification = announcer();
     QVERIFY(notification);
     auto *carrier = qobject_cast<QWidget *>(notification->object());
     QVERIFY(carrier);
@@ -808,11 +815,7 @@ void TestMainWindow::everyWriteIsAnnouncedWhereverFocusIs()
 void TestMainWindow::theSoundLineIsAnnouncedAsItChanges()
 {
     qputenv("PULSE_SERVER", "unix:/nonexistent/key-converter-test");
-    QAccessibleInterface *root = QAccessible::queryAccessibleInterface(window.get());
-    QAccessibleInterface *notification = nullptr;
-    for (int i = 0; i < root->childCount(); ++i)
-        if (root->child(i)->role() == QAccessible::Notification)
-            notification = root->child(i);
+    QAccessibleInterface *notification = announcer();
     QVERIFY(notification);
     QLabel *line = nullptr;
     for (QLabel *label : window->findChildren<QLabel *>(Qt::FindDirectChildrenOnly))

@@ -62,6 +62,15 @@ shown() {
     sleep 0.3
     xclip -selection clipboard -o 2>/dev/null
 }
+# Presses KEYS and expects the display to hold TEXT. Usage: expect_shown WHAT TEXT KEYS...
+expect_shown() {
+    local what=$1 text=$2 got
+    shift 2
+    keys "$@"
+    got=$(shown)
+    [[ "$got" == "$text" ]] || fail "$what: the display holds '$got', not '$text'"
+    ok "$what: $text (through the clipboard)"
+}
 close_windows_app() {
     "$X_CLOSE_WINDOW" "$WINDOW"
     ended() { ! kill -0 "$APP_PID" 2>/dev/null; }
@@ -87,10 +96,7 @@ echo "the window: ${width}x${height} at +$x+$y"
 awk -v w="$width" -v h="$height" 'BEGIN { r = w / h; exit !(r > 0.88 && r < 0.92) }' ||
     fail "the window is ${width}x${height}, not in the design's proportion 270:300"
 ok "the window at +200+100 (client at +$x+$y), ${width}x${height}"
-keys c Down Return
-got=$(shown)
-[[ "$got" == "a小调" ]] || fail "C, Down, Return: the display holds '$got'"
-ok "C, Down, Return: a小调 (through the clipboard)"
+expect_shown "C, Down, Return" "a小调" c Down Return
 keys Up Down
 dialog() { xdotool search --name '^错误$' >/dev/null 2>&1; }
 wait_for "a second mode key brought no dialog titled 错误" dialog
@@ -141,10 +147,7 @@ wine reg query "$key" /v DisplayVersion 2>/dev/null | grep -q 'DisplayVersion.*[
     fail "no uninstall entry in the registry: $(wine reg query "$key" 2>&1 | head -5)"
 ok "the Start menu entry and the uninstall entry are there"
 start_windows_app "C:\\Program Files\\key-converter\\key-converter.exe"
-keys g Down Return
-got=$(shown)
-[[ "$got" == "e小调" ]] || fail "the installed program: G, Down, Return show '$got'"
-ok "the installed program: G, Down, Return show e小调"
+expect_shown "the installed program: G, Down, Return" "e小调" g Down Return
 close_windows_app "the installed program"
 # The uninstaller starts itself again from a temporary folder and returns at once.
 wine "$installed/uninstall.exe" /S >/dev/null 2>&1 || true
