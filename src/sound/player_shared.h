@@ -43,10 +43,10 @@ struct SoundPlayer::Shared
     bool quitting = false;
 
     // Called with the mutex held: the listener hears of the newest play only.
-    void tell(unsigned play, Outcome outcome) const
+    void tell(unsigned playNumber, Outcome outcome) const
     {
-        if (listener && play == generation)
-            listener(play, outcome);
+        if (listener && playNumber == generation)
+            listener(playNumber, outcome);
     }
 };
 

@@ -280,12 +280,7 @@ private:
         const auto reach = static_cast<std::size_t>(std::max<std::int64_t>(writtenTo - from, 0));
         const std::size_t first = std::min(next.samples.size(), std::max(reach, fadeSamples));
         play = std::move(next);
-        if (!writeSamples(*play, first, from - writtenTo))
-            return;
-        if (play->number != 0 && !play->started) {
-            play->started = true;
-            tell(play->number, Outcome::Started);
-        }
+        writeSamples(*play, first, from - writtenTo);
     }
 
     // The sample the stream holds at `index`, as this thread wrote it.
@@ -318,6 +313,12 @@ private:
         streamSamples = at + static_cast<std::int64_t>(count);
         into.written += count;
         lastProgress = Clock::now();
+        if (count > 0 && !into.started) {
+            into.started = true;
+            // A stop's fade-out (number 0) is nobody's play to report.
+            if (into.number != 0)
+                tell(into.number, Outcome::Started);
+        }
         return true;
     }
 
@@ -376,13 +377,7 @@ private:
             }
             const std::size_t count =
                 std::min(writable / bytesPerSample, play->samples.size() - play->written);
-            if (count > 0 && !writeSamples(*play, count, 0))
-                return false;
-            if (count > 0 && !play->started) {
-                play->started = true;
-                tell(play->number, Outcome::Started);
-            }
-            return true;
+            return count == 0 || writeSamples(*play, count, 0);
         }
         if (drainOperation == nullptr) {
             drainOperation = pulse.drain(stream, nullptr, nullptr);

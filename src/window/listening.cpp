@@ -162,11 +162,11 @@ bool Listening::handleListenKey(const QKeyEvent *key)
     return true;
 }
 
-void Listening::showOutcome(unsigned play, sound::Outcome outcome)
+void Listening::showOutcome(unsigned playNumber, sound::Outcome outcome)
 {
     // An answer about a play that a newer one replaced, or that was stopped,
     // tells nothing.
-    if (play != nowPlaying)
+    if (playNumber != nowPlaying)
         return;
     if (outcome == sound::Outcome::Started)
         return;

@@ -55,7 +55,7 @@ protected:
 
 private:
     bool handleListenKey(const QKeyEvent *key);
-    void showOutcome(unsigned play, sound::Outcome outcome);
+    void showOutcome(unsigned playNumber, sound::Outcome outcome);
     void showLine(const QString &text);
     void clearLine();
 

@@ -75,6 +75,7 @@ recorded_at() { echo $(($(stat -c %s "$XDG_RUNTIME_DIR/heard.raw") / 2)); }
 # What the user does, each setting FIRST (and SECOND) to where the recording
 # stood as the keys went down: the window has the focus already.
 focus() { xdotool windowfocus --sync "$WINDOW"; }
+menu_shown() { xdotool search --onlyvisible --pid "$APP_PID" 2>/dev/null | grep -qvx "$WINDOW"; }
 press_p() {
     focus
     FIRST=$(recorded_at)
@@ -107,7 +108,10 @@ p_then_note() {
 menu_listen() {
     focus
     xdotool key shift+F10
-    sleep 0.5
+    # A busy machine can take a while to show the menu, and keys sent before
+    # it shows go to the window. (A popup is not among the program's
+    # windows on the accessibility bus: it is looked for on the display.)
+    wait_for --within 10 "$server: Shift+F10 does not show the display's menu" menu_shown
     FIRST=$(recorded_at)
     xdotool key --delay 100 Up Return
 }
