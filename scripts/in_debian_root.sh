@@ -172,7 +172,17 @@ rm -rf --one-file-system "${root:?}$work"
 mkdir -p "$root$work"
 git ls-files -z --cached --others --exclude-standard |
     tar --null -T - --ignore-failed-read -cf - 2>/dev/null | tar -xf - -C "$root$work"
-cp -a .git "$root$work/.git" # the package's time stamps come from the last commit
+# Its repository, as a clone's: a worktree's .git is a file naming a folder
+# outside the root, so there the shared repository is copied, at the
+# worktree's commit and with its index.
+git_dir=$(git rev-parse --absolute-git-dir)
+common_dir=$(cd "$(git rev-parse --git-common-dir)" && pwd)
+cp -a "$common_dir" "$root$work/.git"
+if [[ "$git_dir" != "$common_dir" ]]; then
+    rm -rf "$root$work/.git/worktrees"
+    git rev-parse HEAD >"$root$work/.git/HEAD"
+    cp "$git_dir/index" "$root$work/.git/index"
+fi
 
 echo "in_debian_root: Debian $(cat "$root/etc/debian_version") in $root: $*"
 status=0

@@ -9,10 +9,19 @@
 # exports the checkout's files into a clean tree and runs dpkg-buildpackage
 # there. The .dsc, source tarball, .deb, .buildinfo and .changes land in
 # OUTPUT_DIR (default dist/). DEB_BUILD_OPTIONS is honoured (nocheck skips the
-# build-time tests).
-# Usage: scripts/package.sh [OUTPUT_DIR]
+# build-time tests). With --cross ARCH, the binary package is cross-built for
+# ARCH, as Debian's cross builders do (profiles cross and nocheck; the build's
+# dependencies of ARCH from the multiarch archive, which must be enabled:
+# dpkg --add-architecture).
+# Usage: scripts/package.sh [--cross ARCH] [OUTPUT_DIR]
 set -euo pipefail
 cd "$(dirname "$0")/.."
+cross=()
+if [[ "${1:-}" == --cross ]]; then
+    cross=(-a"${2:?--cross needs an architecture}" -Pcross,nocheck)
+    export DEB_BUILD_OPTIONS="${DEB_BUILD_OPTIONS:+$DEB_BUILD_OPTIONS }nocheck"
+    shift 2
+fi
 # The source tarball records its folders' modes: the same whatever the
 # caller's umask.
 umask 022
@@ -22,14 +31,14 @@ sudo=()
 [[ $(id -u) -eq 0 ]] || sudo=(sudo)
 # What is missing of the build's needs, and of the tools used here.
 if ! command -v dpkg-checkbuilddeps >/dev/null || ! command -v git >/dev/null ||
-    ! dpkg-checkbuilddeps >/dev/null 2>&1; then
+    ! dpkg-checkbuilddeps "${cross[@]}" >/dev/null 2>&1; then
     echo "package: installing the build's dependencies"
     # Waiting for another apt (an unattended upgrade, say) rather than failing.
     "${sudo[@]}" apt-get -o DPkg::Lock::Timeout=600 update -qq
     "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 \
         install -y -qq --no-install-recommends dpkg-dev git >/dev/null
     "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 \
-        build-dep -y -qq --no-install-recommends ./ >/dev/null
+        build-dep -y -qq --no-install-recommends "${cross[@]}" ./ >/dev/null
 fi
 
 version=$(dpkg-parsechangelog -S Version)
@@ -43,7 +52,7 @@ git ls-files -z --cached --others --exclude-standard |
 # Every file dated by the changelog's last entry, as dpkg-buildpackage dates
 # what it builds: two builds of one commit, from any clone, give the same bytes.
 find "$tree" -exec touch --no-dereference --date="$(dpkg-parsechangelog -S Date)" {} +
-(cd "$tree" && dpkg-buildpackage -us -uc -J"$(nproc)")
+(cd "$tree" && dpkg-buildpackage -us -uc -J"$(nproc)" "${cross[@]}")
 rm -rf "$tree"
 echo "package: built in $out:"
 ls "$out"

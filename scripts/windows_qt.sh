@@ -10,8 +10,9 @@
 # kept under $KEYCONV_WINDOWS_CACHE (default /var/cache/key-converter/windows),
 # in a folder named by the source's version, so a security update of qt6-base
 # in Debian builds a new one; an unchanged version is built only once.
-# Prints the folder Qt is installed in.
-# Usage: scripts/windows_qt.sh
+# Prints the folder Qt is installed in. With --cached, only says whether it is
+# built already: prints the folder and exits 0 if so, exits 1 if not.
+# Usage: scripts/windows_qt.sh [--cached]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 checkout=$PWD
@@ -24,6 +25,12 @@ apt_get() {
     "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 "$@"
 }
 
+if [[ "${1:-}" == --cached ]]; then
+    version=$(dpkg-query -W -f='${Version}' qt6-base-dev 2>/dev/null) || exit 1
+    [[ -f "$cache/qt-$version-mingw64/.complete" ]] || exit 1
+    echo "$cache/qt-$version-mingw64"
+    exit 0
+fi
 # The host's Qt tools (moc, rcc, uic) must be the version of the source.
 needs=(dpkg-dev cmake ninja-build g++-mingw-w64-x86-64-posix qt6-base-dev qt6-base-dev-tools xz-utils)
 missing=()

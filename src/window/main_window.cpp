@@ -156,9 +156,13 @@ MainWindow::MainWindow(QWidget *parent)
     listening = new keyconv::Listening(
         this, soundLine, announcer,
         [this] { return keyconv::keysToHear(contentVar.toStdString()); }, requestKeys);
-    // Laptops without a Menu key open a context menu with Shift+F10.
-    auto *menuKey = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F10), this);
-    connect(menuKey, &QShortcut::activated, this, &MainWindow::openFocusMenu);
+    // Laptops without a Menu key open a context menu with Shift+F10. Qt 6.11
+    // on X11 (with testing's keyboard data) reports that key with Alt as well.
+    for (const QKeySequence &keys :
+         {QKeySequence(Qt::SHIFT | Qt::Key_F10), QKeySequence(Qt::SHIFT | Qt::ALT | Qt::Key_F10)}) {
+        auto *menuKey = new QShortcut(keys, this);
+        connect(menuKey, &QShortcut::activated, this, &MainWindow::openFocusMenu);
+    }
 
     // Creation order puts the convert button first; Tab walks the window the
     // way it reads instead: display, keypad, modes, convert.

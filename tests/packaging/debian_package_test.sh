@@ -7,9 +7,11 @@
 # Builds the Debian source and binary packages as Debian builds them, in a
 # throwaway minimal root of this machine's release where only the
 # Build-Depends are installed (scripts/package.sh), twice; runs autopkgtest on
-# the installed package there; then checks what a Debian reviewer checks:
-# lintian on source and binary, the files, dependencies and hardening, and
-# that the two builds are the same to the byte.
+# the installed package there; installs it with its Recommends in another
+# such root; then checks what a Debian reviewer checks: lintian on source and
+# binary, the files, dependencies, what apt chose for the Recommends, the
+# tests the build ran, hardening, and that the two builds are the same to the
+# byte.
 # Usage: debian_package_test.sh SOURCE_DIR BUILD_DIR APP_ID
 #   BUILD_DIR  a build of the same sources, whose objects show the compiler's
 #              control-flow protection
@@ -28,10 +30,15 @@ fail() {
 [[ $(id -u) -eq 0 ]] || fail "building in a minimal root needs root (debootstrap, chroot): run the tests as root"
 release=$(. /etc/os-release && echo "$VERSION_CODENAME")
 
-# Built and tested in the root by package_in_root.sh, at low priority: the
-# tests beside it measure time and sound.
-nice -n 10 ionice -c 3 "$source_dir/scripts/in_debian_root.sh" "$release" --throwaway --share "$work" \
+# Built and tested in the root by package_in_root.sh (each step with its own
+# deadline), at a lower priority, as the tests beside it measure time and
+# sound; not the lowest, which other work on a shared machine would starve.
+at_lower_priority() { nice -n 5 ionice -c 2 -n 7 "$@"; }
+at_lower_priority "$source_dir/scripts/in_debian_root.sh" "$release" --throwaway --share "$work" \
     tests/packaging/package_in_root.sh /root/shared || fail "building or testing in the minimal root"
+# And installed as a user installs it, in a root where nothing else is.
+at_lower_priority timeout 600 "$source_dir/scripts/in_debian_root.sh" "$release" --throwaway --share "$work" \
+    tests/packaging/recommends_in_root.sh /root/shared || fail "installing the package with its Recommends"
 
 first="$work/first"
 deb=$(ls "$first"/key-converter_*_*.deb)
@@ -50,21 +57,21 @@ echo "ok - two builds give the same source and binary packages"
 
 # What a Debian reviewer runs: lintian, pedantic, with the informational and
 # experimental tags shown, on the .changes (source and binaries); no error
-# and no warning.
+# and no warning. Debian 12's lintian predates its AppStream check, whose
+# override the package carries, and calls an override of a tag it does not
+# know an (unoverridable) alien tag: that one line, and only it, is hers.
 lintian_tags=$(lintian --pedantic -I -E "$first"/key-converter_*.changes 2>&1 | grep -v 'running with root privileges' || true)
+if [[ "$release" == bookworm ]]; then
+    lintian_tags=$(grep -vE '^E: key-converter: alien-tag appstream-metadata-validation-failed \[usr/share/lintian/overrides/key-converter:[0-9]+\]$' <<<"$lintian_tags" || true)
+fi
 if grep -qE '^(E|W): ' <<<"$lintian_tags"; then
     fail "lintian: $lintian_tags"
 fi
 echo "ok - lintian --pedantic -I -E: ${lintian_tags:-no tags}"
 
 source "$(dirname "$0")/program_files.sh"
-expected_files=$(program_files "$app_id")
-# From Debian 13 on, the package says why lintian's AppStream check fails
-# (testing names no version).
-if (. /etc/os-release && [[ "${VERSION_ID:-}" == "" || "${VERSION_ID%%.*}" -ge 13 ]]); then
-    expected_files=$(sort <<<"$expected_files
+expected_files=$(sort <<<"$(program_files "$app_id")
 share/lintian/overrides/key-converter")
-fi
 dpkg-deb -x "$deb" "$work/root"
 packaged=$(cd "$work/root/usr" && find . -type f -printf '%P\n' | sort)
 [[ "$packaged" == "$expected_files" ]] || fail "packaged files differ:
@@ -74,19 +81,38 @@ cmp -s <(gzip -dc "$work/root/usr/share/doc/key-converter/changelog.gz") "$sourc
 echo "ok - the package holds the program's files under /usr"
 
 depends=$(dpkg-deb -f "$deb" Depends)
-for needed in 'libqt6widgets6' 'libqt6gui6' 'libqt6core6' 'fonts-wqy-microhei | fonts-noto-cjk' 'fonts-freefont-ttf'; do
+for needed in 'libqt6widgets6' 'libqt6gui6' 'libqt6core6' 'fonts-wqy-microhei | fonts-noto-cjk'; do
     [[ "$depends" == *"$needed"* ]] || fail "Depends lacks $needed: $depends"
 done
-[[ "$depends" != *libpulse* ]] || fail "depends on libpulse: the sound is loaded when it plays"
+[[ "$depends" != *libpulse* && "$depends" != *freefont* ]] ||
+    fail "depends on what only the sound or the tooltip's picture needs: $depends"
 echo "ok - depends on: $depends"
-# It recommends what brings Qt's Wayland plugin on this release, and the
-# client library the sound is played with.
-plugin=$(compgen -G '/usr/lib/*/qt6/plugins/platforms/libqwayland*.so' | head -n1) ||
-    fail "Qt's Wayland plugin is not installed"
-wayland_package=$(dpkg-query -S "$plugin" | cut -d: -f1)
-[[ "$(dpkg-deb -f "$deb" Recommends)" == "$wayland_package, libpulse0" ]] ||
-    fail "recommends $(dpkg-deb -f "$deb" Recommends), not $wayland_package (Qt's Wayland plugin) and libpulse0"
-echo "ok - recommends $wayland_package and libpulse0"
+# What apt chose for the Recommends, installing the package in the root:
+# Qt's Wayland plugin, the sound's client library and FreeSerif are there.
+while read -r what file; do
+    grep -qE "^$what [^ ]+ [^ ]+$" "$work/recommended" ||
+        fail "installed with its Recommends, the package brings no $what ($file): $(cat "$work/recommended")"
+done <<'WANTED'
+wayland-plugin platforms/libqwayland
+sound-library libpulse.so.0
+freeserif FreeSerif.ttf
+WANTED
+echo "ok - recommends $(dpkg-deb -f "$deb" Recommends); apt installed:"
+sed 's/^/    /' "$work/recommended"
+
+# The build ran the unit and widget tests a build of these sources has, every
+# one of them, and they passed.
+for test in $(ctest --test-dir "$build" -N -L 'conversion|sound|widget' -LE e2e | awk '/Test +#/ { print $3 }'); do
+    grep -qE "Test +#[0-9]+: $test \.+ +Passed" "$work/first.log" ||
+        fail "the package build did not run $test, or it failed"
+done
+echo "ok - the package build ran and passed the unit and widget tests"
+
+# One release date: the changelog's and the AppStream data's.
+changelog_date=$(date -u -d "$(dpkg-parsechangelog -l "$source_dir/debian/changelog" -S Date)" +%F)
+grep -q "<release version=\"[^\"]*\" date=\"$changelog_date\"" "$work/root/usr/share/metainfo/$app_id.metainfo.xml" ||
+    fail "the AppStream release is not dated $changelog_date, as the changelog is"
+echo "ok - released on $changelog_date, in the changelog as in the AppStream data"
 
 # Every library comes from the system; a RUNPATH (especially an empty entry,
 # which means the current directory) would make the loader look elsewhere.

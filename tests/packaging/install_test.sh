@@ -41,10 +41,15 @@ grep -qaF "$app_id" "$work/live/share/icons/hicolor/icon-theme.cache" ||
     fail "the refreshed icon cache does not hold $app_id"
 echo "ok - installing into a live prefix refreshes its icon cache"
 
-# The man page renders without a warning.
-man_warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$work/stage/share/man/man1/key-converter.1.gz" 2>&1 >/dev/null)
-[[ -z "$man_warnings" ]] || fail "man page: $man_warnings"
-echo "ok - the man page renders cleanly"
+# The man page renders without a warning, in Chinese on a UTF-8 terminal and
+# in pinyin in the C locale.
+for locale in C.UTF-8 C; do
+    man_warnings=$(LC_ALL=$locale MANWIDTH=80 man --warnings -l "$work/stage/share/man/man1/key-converter.1.gz" 2>&1 >/dev/null)
+    [[ -z "$man_warnings" ]] || fail "man page in the $locale locale: $man_warnings"
+done
+rendered=$(LC_ALL=C.UTF-8 MANWIDTH=80 man -l "$work/stage/share/man/man1/key-converter.1.gz" 2>/dev/null)
+[[ "$rendered" == *大小调转换器* ]] || fail "the man page does not show the program's Chinese name on a UTF-8 terminal"
+echo "ok - the man page renders cleanly in the C.UTF-8 and C locales"
 
 "$(dirname "$0")/validate_metadata.sh" "$work/stage" "$app_id"
 

@@ -12,22 +12,27 @@
 set -euo pipefail
 out=$1
 
+# Each step has its own deadline, ten times what it takes on a quiet machine
+# (a build about 2 minutes, autopkgtest about 1): a busy machine is given its
+# time, and a step that hangs is named.
 run_logged() {
-    local log=$1
-    shift
-    "$@" >"$out/$log" 2>&1 || {
+    local log=$1 deadline=$2
+    shift 2
+    local status=0
+    timeout "$deadline" "$@" >"$out/$log" 2>&1 || status=$?
+    ((status == 0)) || {
         # The end of the log, without apt's account of what it installed.
         grep -vE '^(Get:|Fetched|Selecting|Preparing|Unpacking|Setting up|Processing|\(Reading database)' \
             "$out/$log" | tail -n 80
-        echo "FAIL: $* (log: $log)" >&2
+        echo "FAIL: $* (log: $log; exit status $status, 124 when past its deadline of $deadline s)" >&2
         exit 1
     }
 }
 
-run_logged first.log scripts/package.sh "$out/first"
+run_logged first.log 1200 scripts/package.sh "$out/first"
 echo "ok - the source and binary packages build in a root with only the Build-Depends"
-run_logged second.log env DEB_BUILD_OPTIONS=nocheck scripts/package.sh "$out/second"
+run_logged second.log 1200 env DEB_BUILD_OPTIONS=nocheck scripts/package.sh "$out/second"
 echo "ok - and again, without the build-time tests"
-run_logged autopkgtest-install.log env DEBIAN_FRONTEND=noninteractive \
+run_logged autopkgtest-install.log 600 env DEBIAN_FRONTEND=noninteractive \
     apt-get install -y -qq --no-install-recommends autopkgtest
-run_logged autopkgtest.log autopkgtest "$out"/first/key-converter_*.changes -- null
+run_logged autopkgtest.log 600 autopkgtest "$out"/first/key-converter_*.changes -- null

@@ -212,7 +212,10 @@ for server in pulseaudio pipewire; do
     listen "$server, 试听 in the display's menu" once menu_listen
     expect_display "a小调" "$server: after 试听 in the menu"
     echo "ok - $server: Shift+F10 opens the display's menu, and its 试听 plays the phrase"
-    [[ ! -s "$APP_STDERR" ]] || fail "$server: the program said: $(cat "$APP_STDERR")"
+    # Nothing of its own. (Qt 6.11's accessibility bridge warns when testing's
+    # AT-SPI registry asks it for a method it lacks: that is between the two.)
+    said=$(grep -v '^qt\.accessibility\.atspi: AtSpiAdaptor::applicationInterface does not implement ' "$APP_STDERR" || true)
+    [[ -z "$said" ]] || fail "$server: the program said: $said"
     close_session "$server"
 done
 

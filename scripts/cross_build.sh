@@ -1,0 +1,96 @@
+#!/usr/bin/env bash
+
+# SPDX-FileCopyrightText: 2026 The key-converter authors
+#
+# SPDX-License-Identifier: MIT
+
+# Cross-builds the Debian package for another architecture as Debian's cross
+# builders do (dpkg-buildpackage -a ARCH -Pcross,nocheck, with the build's
+# dependencies of that architecture from Debian's multiarch archive), in a
+# throwaway minimal Debian 12 root, then runs the built program under
+# qemu-user-static: its --version, and its conversion and sound-phrase unit
+# tests, built the same way. The packages land in OUTPUT_DIR (default
+# dist/cross-ARCH).
+# Usage: scripts/cross_build.sh [ARCH [OUTPUT_DIR]]   (ARCH: default arm64)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+arch=${1:-arm64}
+out=$(realpath -m "${2:-dist/cross-$arch}")
+
+if [[ -z "${KEYCONV_IN_DEBIAN_ROOT:-}" ]]; then
+    [[ $(id -u) -eq 0 ]] || {
+        echo "cross_build: needs root (a throwaway Debian 12 root is made with debootstrap)" >&2
+        exit 1
+    }
+    rm -rf "$out"
+    mkdir -p "$out"
+    exec scripts/in_debian_root.sh bookworm --throwaway --share "$out" scripts/cross_build.sh "$arch" /root/shared
+fi
+
+# Inside the root.
+apt_get() { DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 -y -qq --no-install-recommends "$@"; }
+
+dpkg --add-architecture "$arch"
+apt-get -o DPkg::Lock::Timeout=600 update -qq
+apt_get install "crossbuild-essential-$arch" dpkg-dev git file qemu-user-static >/dev/null
+gnu_type=$(dpkg-architecture -a"$arch" -qDEB_HOST_GNU_TYPE 2>/dev/null) || {
+    echo "cross_build: unknown architecture $arch" >&2
+    exit 1
+}
+gnu_cpu=${gnu_type%%-*}
+qemu_cpu=$gnu_cpu
+[[ "$qemu_cpu" == powerpc64le ]] && qemu_cpu=ppc64le
+echo "cross_build: building for $arch ($gnu_type)"
+start=$SECONDS
+scripts/package.sh --cross "$arch" "$out" >"$out/build.log" 2>&1 || {
+    tail -n 60 "$out/build.log"
+    echo "cross_build: the $arch package does not build" >&2
+    exit 1
+}
+echo "cross_build: built in $((SECONDS - start)) s: $(cd "$out" && ls ./*.deb)"
+
+deb=$(ls "$out"/key-converter_*_"$arch".deb)
+[[ "$(dpkg-deb -f "$deb" Architecture)" == "$arch" ]] || {
+    echo "cross_build: $deb is not for $arch" >&2
+    exit 1
+}
+unpacked=$(mktemp -d)
+dpkg-deb -x "$deb" "$unpacked"
+file -b "$unpacked/usr/bin/key-converter" 2>/dev/null || true
+# Qt's libraries of that architecture came with the build's dependencies; the
+# loader finds them where multiarch puts them.
+version=$(QT_QPA_PLATFORM=offscreen "qemu-$qemu_cpu-static" "$unpacked/usr/bin/key-converter" --version)
+expected="key-converter $(dpkg-parsechangelog -S Version)"
+[[ "$version" == "$expected" ]] || {
+    echo "cross_build: under qemu, --version says '$version', not '$expected'" >&2
+    exit 1
+}
+echo "ok - the $arch program answers under qemu-$qemu_cpu-static: $version"
+
+# The conversion and sound-phrase unit tests, cross-built as the package's
+# build configures CMake, run under qemu too: the arithmetic of the keys and
+# of the sound on that architecture.
+apt_get build-dep -a"$arch" -Pcross ./ >/dev/null
+tests=/root/build-tests-$arch
+cmake -S . -B "$tests" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON \
+    -DCMAKE_SYSTEM_NAME=Linux -DCMAKE_SYSTEM_PROCESSOR="$gnu_cpu" \
+    -DCMAKE_C_COMPILER="$gnu_type-gcc" -DCMAKE_CXX_COMPILER="$gnu_type-g++" \
+    -DPKG_CONFIG_EXECUTABLE="/usr/bin/$gnu_type-pkg-config" >"$out/tests-configure.log" 2>&1 || {
+    tail -n 30 "$out/tests-configure.log"
+    echo "cross_build: the $arch unit tests do not configure" >&2
+    exit 1
+}
+cmake --build "$tests" -j"$(nproc)" --target button_handler_test phrase_test >"$out/tests-build.log" 2>&1 || {
+    tail -n 30 "$out/tests-build.log"
+    echo "cross_build: the $arch unit tests do not build" >&2
+    exit 1
+}
+for test in conversion/button_handler_test sound/phrase_test; do
+    start=$SECONDS
+    "qemu-$qemu_cpu-static" "$tests/tests/$test" --gtest_brief=1 >"$out/$(basename "$test").log" 2>&1 || {
+        tail -n 30 "$out/$(basename "$test").log"
+        echo "cross_build: $test fails on $arch" >&2
+        exit 1
+    }
+    echo "ok - $(basename "$test") passes on $arch under qemu ($(grep -oE '[0-9]+ tests?' "$out/$(basename "$test").log" | tail -n 1), $((SECONDS - start)) s)"
+done
