@@ -134,6 +134,7 @@ if $throwaway; then
         rm -rf --one-file-system "$made"
     fi
     root=$(mktemp -d "$roots/$release.throwaway.XXXXXX")
+    chmod 755 "$root" # its / : mktemp's 0700 would close it to every user but root
     tar -C "$root" -xf "$pristine"
 elif $fresh || [[ ! -f "$root/.keyconv-ready" ]]; then
     unmount_leftovers

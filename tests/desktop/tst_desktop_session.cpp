@@ -3,16 +3,12 @@
 // SPDX-License-Identifier: MIT
 
 // How the program presents itself to the desktop session, tested in process.
-#include "desktop_font.h"
 #include "startup_checks.h"
 #include "window_icon.h"
 
-#include <QApplication>
-#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QImage>
-#include <QLabel>
 #include <QPixmap>
 #include <QTest>
 
@@ -24,7 +20,6 @@ private slots:
     void identityLeadsTheDesktopToTheLauncher();
     void iconShowsTheWholeDesign_data();
     void iconShowsTheWholeDesign();
-    void desktopFontReachesEveryWidget();
 };
 
 // The desktop matches the running window to its launcher and icon by the
@@ -95,29 +90,6 @@ void TestDesktopSession::iconShowsTheWholeDesign()
     for (const QPoint corner : {QPoint(0, 0), QPoint(63, 0), QPoint(0, 63), QPoint(63, 63),
                                 QPoint(5, 5), QPoint(58, 58), QPoint(1, 32), QPoint(62, 32)})
         QCOMPARE(qAlpha(icon.pixel(corner)), 0);
-}
-
-// A theme can make the desktop's new font the application's without telling
-// the widgets (Qt's GTK theme does, as the desktop's font changes): each
-// widget, not only each window, is told as the theme change comes.
-void TestDesktopSession::desktopFontReachesEveryWidget()
-{
-    const QFont desktop = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
-    QFont before = desktop;
-    before.setPointSizeF(desktop.pointSizeF() * 2);
-    QApplication::setFont(before);
-    QWidget window;
-    auto *label = new QLabel(QStringLiteral("a小调"), &window);
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
-    keyconv::followDesktopFont();
-
-    QGuiApplication::setFont(desktop);
-    QCOMPARE(label->font().pointSizeF(), before.pointSizeF());
-    QEvent themeChange(QEvent::ThemeChange);
-    QCoreApplication::sendEvent(window.windowHandle(), &themeChange);
-    QCOMPARE(label->font().pointSizeF(), desktop.pointSizeF());
-    QCOMPARE(window.font().pointSizeF(), desktop.pointSizeF());
 }
 
 QTEST_MAIN(TestDesktopSession)

@@ -290,8 +290,12 @@ while IFS='|' read -r fault server_runs during message; do
         start_recording "$XDG_RUNTIME_DIR/heard.raw"
         keys p
         read_playing_line
-        echo "ok - $fault: continued, P plays again and the line says so"
+        sleep 1.5
         stop_recording
+        if heard=$(heard_at_most 0 0); then
+            fail "$fault: continued, P plays nothing: $heard"
+        fi
+        echo "ok - $fault: continued, P plays again ($heard) and the line says so"
     fi
     said=$(grep -c 'no sound' "$APP_STDERR" || true)
     ((said <= 1)) || fail "$fault: $said lines on standard error for one play: $(cat "$APP_STDERR")"
