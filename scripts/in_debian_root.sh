@@ -134,8 +134,8 @@ if $throwaway; then
         rm -rf --one-file-system "$made"
     fi
     root=$(mktemp -d "$roots/$release.throwaway.XXXXXX")
-    chmod 755 "$root" # its / : mktemp's 0700 would close it to every user but root
     tar -C "$root" -xf "$pristine"
+    chmod 755 "$root" # its / (mktemp's 0700, kept in the tarball) open to every user
 elif $fresh || [[ ! -f "$root/.keyconv-ready" ]]; then
     unmount_leftovers
     # Never into a mount that is still there: the host's /dev would go with it.
