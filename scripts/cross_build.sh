@@ -56,7 +56,7 @@ deb=$(ls "$out"/key-converter_*_"$arch".deb)
 }
 unpacked=$(mktemp -d)
 dpkg-deb -x "$deb" "$unpacked"
-file -b "$unpacked/usr/bin/key-converter" 2>/dev/null || true
+echo "cross_build: the program is $(file -b "$unpacked/usr/bin/key-converter")"
 # Qt's libraries of that architecture came with the build's dependencies; the
 # loader finds them where multiarch puts them.
 version=$(QT_QPA_PLATFORM=offscreen "qemu-$qemu_cpu-static" "$unpacked/usr/bin/key-converter" --version)

@@ -61,8 +61,10 @@ echo "ok - two builds give the same source and binary packages"
 # override the package carries, and calls an override of a tag it does not
 # know an (unoverridable) alien tag: that one line, and only it, is hers.
 lintian_tags=$(lintian --pedantic -I -E "$first"/key-converter_*.changes 2>&1 | grep -v 'running with root privileges' || true)
-if [[ "$release" == bookworm ]]; then
-    lintian_tags=$(grep -vE '^E: key-converter: alien-tag appstream-metadata-validation-failed \[usr/share/lintian/overrides/key-converter:[0-9]+\]$' <<<"$lintian_tags" || true)
+alien='^E: key-converter: alien-tag appstream-metadata-validation-failed \[usr/share/lintian/overrides/key-converter:[0-9]+\]$'
+if [[ "$release" == bookworm ]] && grep -qE "$alien" <<<"$lintian_tags"; then
+    lintian_tags=$(grep -vE "$alien" <<<"$lintian_tags" || true)
+    echo "ok - lintian: the AppStream override is an alien tag to Debian 12's lintian, as expected"
 fi
 if grep -qE '^(E|W): ' <<<"$lintian_tags"; then
     fail "lintian: $lintian_tags"

@@ -29,7 +29,8 @@ Usage: analyze_sound.py RECORDING PHRASE HOW FIRST SECOND WITHIN SOUND...
 Prints one line a finding. Exits 0 when the recording is right, 2 when it is
 right but for the server's underruns (told on lines starting 'UNDERRUN'), 1
 on a fault of the program's, 3 when the server changed the sound after its
-silence so that there is nothing to judge (lines starting 'DISTURBED')."""
+silence so that there is nothing to judge (lines starting 'DISTURBED'), 4
+when the sound is right but came later than WITHIN (lines starting 'LATE')."""
 import sys
 
 import numpy as np
@@ -42,6 +43,7 @@ FADE = RATE * 15 // 1000  # the program's fade, within the 20 ms it may take
 failures = []
 underruns = []
 disturbed = []  # where the sound after a server's silence was not the program's exactly
+late = []  # what came later than a quiet machine allows, the load considered
 
 
 def check(ok, what):
@@ -50,9 +52,19 @@ def check(ok, what):
         failures.append(what)
 
 
+def on_time(ok, what):
+    """A time bound: missed, the listening is made again (a loaded machine
+    can miss it once, the same program fault misses it every time)."""
+    print(("ok - " if ok else "LATE: ") + what, flush=True)
+    if not ok:
+        late.append(what)
+
+
 def finish():
     if failures:
         sys.exit(1)
+    if late:
+        sys.exit(4)
     for at, length, how in underruns:
         print("UNDERRUN: the server put %d samples (%.1f ms) of silence %s at %.3f s" % (
             length, length * 1000 / RATE, how, at / RATE))
@@ -234,8 +246,8 @@ else:
     if how == "again":
         # The new play begins with the fade, and goes on whole after it.
         print("the new play's first sound %.3f s after the key" % ((fade_at - second_key) / RATE))
-        check(fade_at - second_key <= within_ms * RATE // 1000,
-              "the new play starts within %d ms of the key (%.3f s)" % (within_ms, (fade_at - second_key) / RATE))
+        on_time(fade_at - second_key <= within_ms * RATE // 1000,
+                "the new play starts within %d ms of the key (%.3f s)" % (within_ms, (fade_at - second_key) / RATE))
         parted2, shifted2 = follow(fade_at, FADE)
         check(parted2 == len(phrase), "the new play is heard whole, with nothing of the first" + (
             "" if parted2 == len(phrase) else ": " + describe_difference(shifted2, parted2)))
@@ -245,8 +257,8 @@ else:
         check(len(rest) > RATE // 2 and np.max(np.abs(rest)) <= TOLERANCE,
               "silence after the fade, to the end of the recording")
         print("silent %.3f s after the key" % ((faded - second_key) / RATE))
-        check(faded - second_key <= within_ms * RATE // 1000,
-              "silent within %d ms of the key (%.3f s)" % (within_ms, (faded - second_key) / RATE))
+        on_time(faded - second_key <= within_ms * RATE // 1000,
+                "silent within %d ms of the key (%.3f s)" % (within_ms, (faded - second_key) / RATE))
 
 if how == "stop":
     finish()

@@ -121,9 +121,10 @@ menu_listen() {
 # machine can make the server put a few milliseconds of silence in, whatever
 # client plays: a listening passes when the program's samples are there
 # exactly around the silence. Where the server went on with the sound changed
-# after its silence (PipeWire catching up resamples), nothing can be judged:
-# the listening is made again, up to three in all. A fault of the program's
-# fails at once. Usage: listen WHAT HOW ACTION
+# after its silence (PipeWire catching up resamples), nothing can be judged;
+# where the sound is right but late for the machine's load, the load may have
+# changed as it played: the listening is made again, up to three in all. A
+# fault of the program's, in what is heard, fails at once. Usage: listen WHAT HOW ACTION
 listen() {
     local what=$1 how=$2 action=$3 try analysis status within
     for try in 1 2 3; do
@@ -148,7 +149,7 @@ listen() {
             echo "- $what: the program's samples exactly, around the server's silences: $(grep '^UNDERRUN' <<<"$analysis" | tr '\n' ' ')"
             return 0
             ;;
-        3) echo "- $what, listening $try: $(grep -E '^(UNDERRUN|DISTURBED)' <<<"$analysis" | tr '\n' ' ')" ;;
+        3 | 4) echo "- $what, listening $try: $(grep -E '^(UNDERRUN|DISTURBED|LATE)' <<<"$analysis" | tr '\n' ' ')" ;;
         *)
             # Kept for a closer look: the runtime directory goes with the session.
             cp "$XDG_RUNTIME_DIR/heard.raw" "${TMPDIR:-/tmp}/sound_e2e-fault.raw"
@@ -157,7 +158,7 @@ $analysis"
             ;;
         esac
     done
-    fail "$what: in all three listenings the server disturbed the sound after putting silence in, so that none could be judged"
+    fail "$what: in none of three listenings was the sound on time and undisturbed by the server (the last: $(grep -E '^(DISTURBED|LATE)' <<<"$analysis" | tr '\n' ' '))"
 }
 
 # While the phrase plays, the line says what is heard.
