@@ -59,7 +59,8 @@ echo "ok - two builds give the same source and binary packages"
 # experimental tags shown, on the .changes (source and binaries); no error
 # and no warning. Debian 12's lintian predates its AppStream check, whose
 # override the package carries, and calls an override of a tag it does not
-# know an (unoverridable) alien tag: that one line, and only it, is hers.
+# know an alien tag, which cannot be overridden: that one line, and only it,
+# is set aside there.
 lintian_tags=$(lintian --pedantic -I -E "$first"/key-converter_*.changes 2>&1 | grep -v 'running with root privileges' || true)
 alien='^E: key-converter: alien-tag appstream-metadata-validation-failed \[usr/share/lintian/overrides/key-converter:[0-9]+\]$'
 if [[ "$release" == bookworm ]] && grep -qE "$alien" <<<"$lintian_tags"; then
