@@ -11,8 +11,9 @@
 # sounds at their pitches), and closing ends it with status 0. Then the
 # installer: /S installs, the Start menu entry and the uninstall entry are
 # there, the installed program runs, and the silent uninstaller removes every
-# file it installed. Wine's exit status says little (it is 0 when it could
-# not run a program at all): every check looks at the window or the files.
+# file it installed. Last, at Windows' 150 % the window grows by half and
+# still converts. Wine's exit status says little (it is 0 when it could not
+# run a program at all): every check looks at the window or the files.
 # Usage: wine_e2e.sh ZIP SETUP_EXE X_CLOSE_WINDOW
 ZIP=$1
 SETUP=$2
@@ -154,5 +155,20 @@ wine "$installed/uninstall.exe" /S >/dev/null 2>&1 || true
 removed() { [[ ! -e "$installed" && ! -e "$menu" ]] && ! wine reg query "$key" >/dev/null 2>&1; }
 wait_for --within 60 "the uninstaller left: $(find "$installed" 2>/dev/null | head -5)" removed
 ok "uninstall.exe /S removed every file, the Start menu entry and the uninstall entry"
+
+# 4. At Windows' 150 % (144 dpi, which Wine takes as it starts), the window
+# and everything in it grow by half, and the keys still work.
+wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 144 /f >/dev/null 2>&1 ||
+    fail "cannot set Wine's dpi to 144"
+wineserver -w
+start_windows_app "$exe"
+read -r large_width large_height < <(xwininfo -id "$WINDOW" |
+    awk '/Width:/ { w = $NF } /Height:/ { h = $NF } END { print w, h }')
+((large_width * 2 >= width * 3 - 4 && large_width * 2 <= width * 3 + 4 &&
+    large_height * 2 >= height * 3 - 4 && large_height * 2 <= height * 3 + 4)) ||
+    fail "at 150 % the window is ${large_width}x$large_height, not half again its ${width}x$height at 100 %"
+ok "at 150 %: ${large_width}x$large_height, half again its ${width}x$height"
+expect_shown "at 150 %: A, Up, Return" "C大调" a Up Return
+close_windows_app "at 150 %"
 echo "wine end-to-end: all passed"
 echo "wine: $CHECKS passed, 0 failed"
