@@ -57,6 +57,12 @@ start_windows_app() {
     wait_for --within 60 --detail said "no window titled 大小调转换器 under Wine" found
     sleep 1 # the first paint
 }
+# The window's place and size: "X Y WIDTH HEIGHT".
+window_geometry() {
+    xwininfo -id "$WINDOW" |
+        awk '/Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF }
+             /Width:/ { w = $NF } /Height:/ { h = $NF } END { print x, y, w, h }'
+}
 keys() { xdotool windowfocus --sync "$WINDOW" key --delay 150 "$@"; }
 shown() {
     keys ctrl+a ctrl+c
@@ -86,9 +92,7 @@ close_windows_app() {
 unzip -q "$ZIP" -d "$XDG_RUNTIME_DIR/unpacked"
 exe=$(find "$XDG_RUNTIME_DIR/unpacked" -name key-converter.exe | head -1)
 start_windows_app "$exe"
-read -r x y width height < <(xwininfo -id "$WINDOW" |
-    awk '/Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF }
-         /Width:/ { w = $NF } /Height:/ { h = $NF } END { print x, y, w, h }')
+read -r x y width height < <(window_geometry)
 echo "the window: ${width}x${height} at +$x+$y"
 # Placed at +200+100 as a Windows frame is: the client area below its
 # caption. At least the design's 270x300, grown in proportion for the font.
@@ -162,8 +166,7 @@ wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 144 /f >/
     fail "cannot set Wine's dpi to 144"
 wineserver -w
 start_windows_app "$exe"
-read -r large_width large_height < <(xwininfo -id "$WINDOW" |
-    awk '/Width:/ { w = $NF } /Height:/ { h = $NF } END { print w, h }')
+read -r _ _ large_width large_height < <(window_geometry)
 ((large_width * 2 >= width * 3 - 4 && large_width * 2 <= width * 3 + 4 &&
     large_height * 2 >= height * 3 - 4 && large_height * 2 <= height * 3 + 4)) ||
     fail "at 150 % the window is ${large_width}x$large_height, not half again its ${width}x$height at 100 %"
