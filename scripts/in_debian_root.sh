@@ -60,7 +60,7 @@ security=$(awk -v r="$host_release-security" '$2 == r { print $1; exit }' <<<"$t
 [[ -n "$mirror" ]] || fail "this machine has no Debian mirror configured for $host_release (apt-get update first?), so no $release root can be made"
 
 command -v debootstrap >/dev/null || {
-    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends debootstrap >/dev/null ||
+    DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends debootstrap >/dev/null ||
         fail "debootstrap cannot be installed"
 }
 
