@@ -40,38 +40,56 @@ struct NormalState
 void obeyConfiguredSizes(QWindow *window)
 {
     auto normal = std::make_shared<std::optional<NormalState>>();
+    // The bounds come back once the window is at its normal size again.
+    const auto restoreIfBack = [window, normal] {
+        if (*normal && window->size() == (*normal)->size) {
+            window->setMinimumSize((*normal)->minimum);
+            window->setMaximumSize((*normal)->maximum);
+            *normal = std::nullopt;
+        }
+    };
     QObject::connect(
-        window, &QWindow::windowStateChanged, window, [window, normal](Qt::WindowState state) {
+        window, &QWindow::windowStateChanged, window,
+        [window, normal, restoreIfBack](Qt::WindowState state) {
             if ((state == Qt::WindowMaximized || state == Qt::WindowFullScreen) && !*normal) {
-                // Qt 6.8 may already have taken the configured size: a fixed
-                // window's normal size is its bounds.
+                // Qt 6.8 may already have taken the configured size: a
+                // fixed window's normal size is its bounds.
                 const QSize minimum = window->minimumSize();
                 const QSize maximum = window->maximumSize();
                 normal->emplace(
                     NormalState{minimum, maximum, minimum == maximum ? minimum : window->size()});
-                // The maximum first, so that Qt does not shrink the window to
-                // the old maximum between the two.
+                // The maximum first, so that Qt does not shrink the window
+                // to the old maximum between the two.
                 window->setMaximumSize(QSize(unbounded, unbounded));
                 window->setMinimumSize(QSize(0, 0));
             }
+            if (state != Qt::WindowFullScreen)
+                return;
             // A compositor that makes the window full screen by itself sizes it
             // while the bounds still hold, and need not say the size again:
-            // full screen is the screen. (The size change also tells when the
-            // window is back.)
-            if (state == Qt::WindowFullScreen && window->screen() != nullptr)
-                window->resize(window->screen()->size());
+            // full screen is the screen. Not at once, though: Qt applies each
+            // configure's size to the window as it comes (size() shows it) and
+            // delivers its state later, so on a busy machine the configure
+            // that ends full screen may already be applied when this report
+            // comes, and a resize now would take the window back to the
+            // screen's size. Once the reports queued behind this one are in,
+            // the window is either still full screen or back.
+            QTimer::singleShot(0, window, [window, restoreIfBack] {
+                if (window->windowStates() & Qt::WindowFullScreen) {
+                    if (window->screen() != nullptr)
+                        window->resize(window->screen()->size());
+                } else {
+                    restoreIfBack();
+                }
+            });
         });
     // On every size change: the bounds come back with the normal size; and
     // Qt 6.8 takes whatever size the compositor configures, also on a window
     // whose bounds are fixed (6.4 keeps it within them), so a window in
     // neither state takes its own size back once the state of that configure
     // has been reported (it comes after the size).
-    const auto sizeChanged = [window, normal] {
-        if (*normal && window->size() == (*normal)->size) {
-            window->setMinimumSize((*normal)->minimum);
-            window->setMaximumSize((*normal)->maximum);
-            *normal = std::nullopt;
-        }
+    const auto sizeChanged = [window, normal, restoreIfBack] {
+        restoreIfBack();
         QTimer::singleShot(0, window, [window, normal] {
             const QSize fixed = window->minimumSize();
             const bool sizedByCompositor =
