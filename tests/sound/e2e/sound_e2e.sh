@@ -288,14 +288,24 @@ while IFS='|' read -r fault server_runs during message; do
         heard=$(heard_at_most "$continued" "$most") ||
             fail "$fault: the phrase was heard late, after the server continued: $heard"
         echo "ok - $fault: at most what the server held is heard after it continued ($heard)"
-        start_recording "$XDG_RUNTIME_DIR/heard.raw"
-        keys p
-        read_playing_line
-        sleep 1.5
-        stop_recording
-        if heard=$(heard_at_most 0 0); then
-            fail "$fault: continued, P plays nothing: $heard"
-        fi
+        # Just woken on a busy machine, the server can take a while to keep
+        # time again, and its monitor then brings the recorder much less
+        # than the time it ran: that says nothing of the program, and the
+        # listening is made again, up to three in all.
+        for try in 1 2 3; do
+            start_recording "$XDG_RUNTIME_DIR/heard.raw"
+            ran_from=$(now_ms)
+            keys p
+            read_playing_line
+            sleep 1.5
+            stop_recording
+            ran=$(($(now_ms) - ran_from)) recorded=$(($(recorded_at) / 48))
+            ! heard=$(heard_at_most 0 0) && break
+            ((recorded * 2 < ran)) || fail "$fault: continued, P plays nothing: $heard"
+            echo "- $fault, listening $try: the server brought $recorded ms of recording in $ran ms"
+        done
+        heard_at_most 0 0 >/dev/null &&
+            fail "$fault: continued, in none of three listenings did the server keep time ($recorded ms recorded in $ran ms)"
         echo "ok - $fault: continued, P plays again ($heard) and the line says so"
     fi
     said=$(grep -c 'no sound' "$APP_STDERR" || true)
