@@ -29,8 +29,10 @@ Usage: analyze_sound.py RECORDING PHRASE HOW FIRST SECOND WITHIN SOUND...
 Prints one line a finding. Exits 0 when the recording is right, 2 when it is
 right but for the server's underruns (told on lines starting 'UNDERRUN'), 1
 on a fault of the program's, 3 when the server changed the sound after its
-silence so that there is nothing to judge (lines starting 'DISTURBED'), 4
-when the sound is right but came later than WITHIN (lines starting 'LATE')."""
+silence so that there is nothing to judge (lines starting 'DISTURBED'), or
+the phrase's start is not found exactly ('UNFOUND'), 4 when the sound is right
+but came later than WITHIN, or nothing is heard within 2 s of the key (lines
+starting 'LATE')."""
 import sys
 
 import numpy as np
@@ -195,9 +197,19 @@ if how != "music":
     # Where to look, not how soon it must come: a loaded machine takes its
     # time over a first play (the sound test bounds that on its own).
     start = first_phrase(first_key, 2 * RATE)
-    check(start is not None, "the phrase starts, sample for sample, within 2 s of the key")
     if start is None:
+        # Nothing heard yet, or the phrase's first 50 ms not there exactly:
+        # a loaded machine late over its first play, or a server's silence
+        # longer than a fifth of them, or the program's fault. Listened again:
+        # the program's fault is there every time.
+        if np.max(np.abs(recorded[max(first_key, 0):first_key + 2 * RATE]), initial=0) <= 64:
+            on_time(False, "the phrase starts within 2 s of the key: nothing heard")
+        else:
+            print("UNFOUND: sound within 2 s of the key, but not the phrase's start sample for sample",
+                  flush=True)
+            sys.exit(3)
         finish()
+    print("ok - the phrase starts, sample for sample, within 2 s of the key")
     print("first sound %.3f s after the key" % ((start - first_key) / RATE))
     print("FIRST_SOUND_DELAY=%.3f" % ((start - first_key) / RATE))
 

@@ -123,8 +123,11 @@ menu_listen() {
 # exactly around the silence. Where the server went on with the sound changed
 # after its silence (PipeWire catching up resamples), nothing can be judged;
 # where the sound is right but late for the machine's load, the load may have
-# changed as it played: the listening is made again, up to three in all. A
-# fault of the program's, in what is heard, fails at once. Usage: listen WHAT HOW ACTION
+# changed as it played; where nothing is heard yet 2 s after the key, or the
+# phrase's first 50 ms are not there exactly (a long silence of the server's
+# in them looks as a fault of the program's does): the listening is made
+# again, up to three in all. A fault of the program's fails at once, or, in
+# the phrase's start, in all three. Usage: listen WHAT HOW ACTION
 listen() {
     local what=$1 how=$2 action=$3 try analysis status within
     for try in 1 2 3; do
@@ -149,7 +152,7 @@ listen() {
             echo "- $what: the program's samples exactly, around the server's silences: $(grep '^UNDERRUN' <<<"$analysis" | tr '\n' ' ')"
             return 0
             ;;
-        3 | 4) echo "- $what, listening $try: $(grep -E '^(UNDERRUN|DISTURBED|LATE)' <<<"$analysis" | tr '\n' ' ')" ;;
+        3 | 4) echo "- $what, listening $try: $(grep -E '^(UNDERRUN|DISTURBED|UNFOUND|LATE)' <<<"$analysis" | tr '\n' ' ')" ;;
         *)
             # Kept for a closer look: the runtime directory goes with the session.
             cp "$XDG_RUNTIME_DIR/heard.raw" "${TMPDIR:-/tmp}/sound_e2e-fault.raw"
@@ -158,7 +161,8 @@ $analysis"
             ;;
         esac
     done
-    fail "$what: in none of three listenings was the sound on time and undisturbed by the server (the last: $(grep -E '^(DISTURBED|LATE)' <<<"$analysis" | tr '\n' ' '))"
+    cp "$XDG_RUNTIME_DIR/heard.raw" "${TMPDIR:-/tmp}/sound_e2e-fault.raw"
+    fail "$what: in none of three listenings was the phrase heard exactly and on time: what a busy server does shows once, a fault of the program's every time (the last, ${TMPDIR:-/tmp}/sound_e2e-fault.raw: $(grep -E '^(DISTURBED|UNFOUND|LATE)' <<<"$analysis" | tr '\n' ' '))"
 }
 
 # While the phrase plays, the line says what is heard.
