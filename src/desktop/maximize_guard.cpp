@@ -28,6 +28,9 @@ struct NormalState
     QSize minimum;
     QSize maximum;
     QSize size;
+    // Made full screen since: only the compositor does that, and only the
+    // compositor ends it (a maximize may be the program's own request).
+    bool fullScreen = false;
 };
 
 // xdg-shell requires a maximized surface to take exactly the size the
@@ -63,22 +66,27 @@ void obeyConfiguredSizes(QWindow *window)
                 window->setMaximumSize(QSize(unbounded, unbounded));
                 window->setMinimumSize(QSize(0, 0));
             }
-            if (state != Qt::WindowFullScreen)
-                return;
-            // A compositor that makes the window full screen by itself sizes it
-            // while the bounds still hold, and need not say the size again:
-            // full screen is the screen. Not at once, though: Qt applies each
-            // configure's size to the window as it comes (size() shows it) and
-            // delivers its state later, so on a busy machine the configure
-            // that ends full screen may already be applied when this report
-            // comes, and a resize now would take the window back to the
-            // screen's size. Once the reports queued behind this one are in,
-            // the window is either still full screen or back.
-            QTimer::singleShot(0, window, [window, restoreIfBack] {
-                if (window->windowStates() & Qt::WindowFullScreen) {
+            if (state == Qt::WindowFullScreen)
+                (*normal)->fullScreen = true;
+            // Acted on once the reports queued behind this one are in: Qt
+            // applies each configure's size as it comes (size() shows it) and
+            // delivers its state later, so on a busy machine a later
+            // configure can be applied before this report comes.
+            QTimer::singleShot(0, window, [window, normal, restoreIfBack] {
+                const Qt::WindowStates states = window->windowStates();
+                if (states & Qt::WindowFullScreen) {
+                    // A compositor that makes the window full screen by
+                    // itself sizes it while the bounds still hold, and need
+                    // not say the size again: full screen is the screen.
                     if (window->screen() != nullptr)
                         window->resize(window->screen()->size());
-                } else {
+                } else if (!(states & Qt::WindowMaximized) && *normal && (*normal)->fullScreen) {
+                    // Back from full screen, at another size: sway configures
+                    // a floating window at the size of the last frame it
+                    // drew, and a frame drawn full screen can cross the
+                    // configure that ends full screen. The window takes its
+                    // own size back.
+                    window->resize((*normal)->size);
                     restoreIfBack();
                 }
             });
