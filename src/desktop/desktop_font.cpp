@@ -38,20 +38,13 @@ private:
     {
         // Drops the per-class fonts the theme gave at start too. Qt's GTK
         // theme has often made it the application's font already, and then
-        // this tells no widget: each is told here, every window after its
-        // children, so that a window lays itself out in its children's new
-        // font.
+        // this tells no widget: each window is told here, and carries the
+        // new font to its widgets before it lays itself out again.
         QApplication::setFont(desktop);
         QEvent change(QEvent::ApplicationFontChange);
-        const QWidgetList widgets = QApplication::allWidgets();
-        for (QWidget *widget : widgets) {
-            if (!widget->isWindow())
-                QCoreApplication::sendEvent(widget, &change);
-        }
-        for (QWidget *widget : widgets) {
-            if (widget->isWindow())
-                QCoreApplication::sendEvent(widget, &change);
-        }
+        const QWidgetList windows = QApplication::topLevelWidgets();
+        for (QWidget *window : windows)
+            QCoreApplication::sendEvent(window, &change);
     }
 
     // At start the application's font is the theme's.
