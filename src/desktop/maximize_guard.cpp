@@ -74,13 +74,14 @@ void obeyConfiguredSizes(QWindow *window)
             // configure can be applied before this report comes.
             QTimer::singleShot(0, window, [window, normal, restoreIfBack] {
                 const Qt::WindowStates states = window->windowStates();
-                if (states & Qt::WindowFullScreen) {
+                if (states.testFlag(Qt::WindowFullScreen)) {
                     // A compositor that makes the window full screen by
                     // itself sizes it while the bounds still hold, and need
                     // not say the size again: full screen is the screen.
                     if (window->screen() != nullptr)
                         window->resize(window->screen()->size());
-                } else if (!(states & Qt::WindowMaximized) && *normal && (*normal)->fullScreen) {
+                } else if (!states.testFlag(Qt::WindowMaximized) && *normal &&
+                           (*normal)->fullScreen) {
                     // Back from full screen, at another size: sway configures
                     // a floating window at the size of the last frame it
                     // drew, and a frame drawn full screen can cross the
