@@ -152,7 +152,14 @@ listen() {
             echo "- $what: the program's samples exactly, around the server's silences: $(grep '^UNDERRUN' <<<"$analysis" | tr '\n' ' ')"
             return 0
             ;;
-        3 | 4) echo "- $what, listening $try: $(grep -E '^(UNDERRUN|DISTURBED|UNFOUND|LATE)' <<<"$analysis" | tr '\n' ' ')" ;;
+        3 | 4)
+            echo "- $what, listening $try: $(grep -E '^(UNDERRUN|DISTURBED|UNFOUND|LATE)' <<<"$analysis" | tr '\n' ' ')"
+            # Nothing heard: a server that took more than a second to answer,
+            # and the program, as it should, dropped the play and said so.
+            if grep -q '^LATE: .*nothing heard' <<<"$analysis"; then
+                UNANSWERED=$((UNANSWERED + 1))
+            fi
+            ;;
         *)
             # Kept for a closer look: the runtime directory goes with the session.
             cp "$XDG_RUNTIME_DIR/heard.raw" "${TMPDIR:-/tmp}/sound_e2e-fault.raw"
@@ -175,6 +182,7 @@ no_stream() { ! pactl list sink-inputs 2>/dev/null | grep -q 'application.name =
 
 # 1. Heard through each server.
 for server in pulseaudio pipewire; do
+    UNANSWERED=0
     open_session
     start_sound_server "$server"
     start_converted "$server"
@@ -217,10 +225,14 @@ for server in pulseaudio pipewire; do
     listen "$server, 试听 in the display's menu" once menu_listen
     expect_display "a小调" "$server: after 试听 in the menu"
     echo "ok - $server: Shift+F10 opens the display's menu, and its 试听 plays the phrase"
-    # Nothing of its own. (Qt 6.11's accessibility bridge warns when testing's
-    # AT-SPI registry asks it for a method it lacks: that is between the two.)
-    said=$(grep -v '^qt\.accessibility\.atspi: AtSpiAdaptor::applicationInterface does not implement ' "$APP_STDERR" || true)
+    # Nothing of its own but, for each listening made again with nothing
+    # heard, the line of a play the server did not answer in time. (Qt 6.11's
+    # accessibility bridge warns when testing's AT-SPI registry asks it for a
+    # method it lacks: that is between the two.)
+    said=$(grep -v '^qt\.accessibility\.atspi: AtSpiAdaptor::applicationInterface does not implement ' "$APP_STDERR" |
+        awk -v n="$UNANSWERED" '$0 == "key-converter: no sound: the sound server did not respond" && n > 0 { n--; next } { print }' || true)
     [[ -z "$said" ]] || fail "$server: the program said: $said"
+    ((UNANSWERED == 0)) || echo "- $server: $UNANSWERED play(s) the server did not answer in time, each said once and listened to again"
     close_session "$server"
 done
 
