@@ -76,9 +76,11 @@ share_archives=false
 cleanup() {
     local status=$? pid i
     # Every process still running inside the root, then every bind mount.
+    # (The root itself, not its name: inside another root, as a fresh
+    # machine's CI is tried, a root of this machine's shows by the same name.)
     if [[ -d "$root" ]]; then
         for pid in $(ls /proc | grep -E '^[0-9]+$'); do
-            [[ "$(readlink "/proc/$pid/root" 2>/dev/null)" == "$root" ]] && kill -9 "$pid" 2>/dev/null
+            [[ "/proc/$pid/root" -ef "$root" ]] && kill -9 "$pid" 2>/dev/null
         done
     fi
     for ((i = ${#mounts[@]} - 1; i >= 0; i--)); do
