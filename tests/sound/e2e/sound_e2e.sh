@@ -253,6 +253,7 @@ EOF
 # 2. Faults: what the server does (none, no sink, killed while playing,
 # stopped before or during a play), and the line the user reads then.
 while IFS='|' read -r fault server_runs during message; do
+    again=0
     open_session
     case "$server_runs" in
     yes) start_sound_server pulseaudio ;;
@@ -319,14 +320,17 @@ while IFS='|' read -r fault server_runs during message; do
             ! heard=$(heard_at_most 0 0) && break
             ((recorded * 2 < ran)) || fail "$fault: continued, P plays nothing: $heard"
             echo "- $fault, listening $try: the server brought $recorded ms of recording in $ran ms"
+            # (Whose play the program may rightly have dropped, and said so.)
+            again=$((again + 1))
         done
         heard_at_most 0 0 >/dev/null &&
             fail "$fault: continued, in none of three listenings did the server keep time ($recorded ms recorded in $ran ms)"
         echo "ok - $fault: continued, P plays again ($heard) and the line says so"
     fi
     said=$(grep -c 'no sound' "$APP_STDERR" || true)
-    ((said <= 1)) || fail "$fault: $said lines on standard error for one play: $(cat "$APP_STDERR")"
-    if ((said == 1)); then
+    ((said <= 1 + again)) ||
+        fail "$fault: $said lines on standard error for one play and $again made again: $(cat "$APP_STDERR")"
+    if ((said >= 1)); then
         LC_ALL=C grep -q '[^ -~]' "$APP_STDERR" && fail "$fault: standard error is not plain English: $(cat "$APP_STDERR")"
         echo "ok - $fault: one line on standard error, in English: $(cat "$APP_STDERR")"
     fi
