@@ -332,7 +332,7 @@ while IFS='|' read -r fault server_runs during message; do
         fail "$fault: $said lines on standard error for one play and $again made again: $(cat "$APP_STDERR")"
     if ((said >= 1)); then
         LC_ALL=C grep -q '[^ -~]' "$APP_STDERR" && fail "$fault: standard error is not plain English: $(cat "$APP_STDERR")"
-        echo "ok - $fault: one line on standard error, in English: $(cat "$APP_STDERR")"
+        echo "ok - $fault: one line a play on standard error, in English: $(cat "$APP_STDERR")"
     fi
     close_session "$fault"
 done <<'TABLE'
