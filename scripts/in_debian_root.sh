@@ -9,12 +9,14 @@
 # debootstrap from this machine's own Debian mirror (with its -updates and
 # -security suites) and kept for the next run; the checkout's files are copied
 # in afresh each time.
-# Usage: scripts/in_debian_root.sh RELEASE [--fresh|--throwaway] [--share DIR] COMMAND [ARGS...]
+# Usage: scripts/in_debian_root.sh RELEASE [--fresh|--throwaway] [--share DIR] [--as NAME] COMMAND [ARGS...]
 #   RELEASE      bookworm (12), trixie (13) or forky (testing)
 #   --fresh      make a new root even if one is kept
 #   --throwaway  run in a copy of the root as debootstrap made it, deleted
 #                afterwards: nothing an earlier run installed is there
 #   --share DIR  DIR of this machine is /root/shared inside the root
+#   --as NAME    the checkout is /root/NAME (default key-converter), so that
+#                runs of different names may share a kept root at once
 # Roots are kept in $KEYCONV_ROOTS (default /var/cache/key-converter/roots),
 # each with a tarball of itself as debootstrap made it.
 set -euo pipefail
@@ -31,9 +33,14 @@ case "$release" in
 bookworm | trixie | forky) ;;
 *) fail "unknown release $release: bookworm, trixie or forky" ;;
 esac
-fresh=false throwaway=false share=""
-while [[ "${1:-}" == --fresh || "${1:-}" == --throwaway || "${1:-}" == --share ]]; do
+fresh=false throwaway=false share="" name=key-converter
+while [[ "${1:-}" == --fresh || "${1:-}" == --throwaway || "${1:-}" == --share || "${1:-}" == --as ]]; do
     case "$1" in
+    --as)
+        name=${2:?--as needs a name}
+        [[ "$name" =~ ^[A-Za-z0-9._-]+$ ]] || fail "--as takes a plain name, not $name"
+        shift
+        ;;
     --fresh) fresh=true ;;
     --throwaway) throwaway=true ;;
     --share)
@@ -73,14 +80,21 @@ link_debs() {
 
 mounts=()
 share_archives=false
+# What this run starts inside the root carries its mark in its environment.
+run_mark="KEYCONV_ROOT_RUN=$$.$RANDOM"
+lock_fd=""
 cleanup() {
-    local status=$? pid i
-    # Every process still running inside the root, then every bind mount.
-    # (The root itself, not its name: inside another root, as a fresh
-    # machine's CI is tried, a root of this machine's shows by the same name.)
+    local status=$? pid i alone=false
+    # The processes still running inside the root, then the bind mounts: every
+    # process when no other run shares the root, else this run's own. (The
+    # root itself, not its name: inside another root, as a fresh machine's CI
+    # is tried, a root of this machine's shows by the same name.)
+    [[ -z "$lock_fd" ]] || ! flock -xn "$lock_fd" || alone=true
     if [[ -d "$root" ]]; then
         for pid in $(ls /proc | grep -E '^[0-9]+$'); do
-            [[ "/proc/$pid/root" -ef "$root" ]] && kill -9 "$pid" 2>/dev/null
+            [[ "/proc/$pid/root" -ef "$root" ]] || continue
+            $alone || $throwaway || grep -qzx "$run_mark" "/proc/$pid/environ" 2>/dev/null || continue
+            kill -9 "$pid" 2>/dev/null
         done
     fi
     for ((i = ${#mounts[@]} - 1; i >= 0; i--)); do
@@ -128,6 +142,17 @@ make_root() {
 }
 
 mkdir -p "$roots"
+if ! $throwaway; then
+    # Runs share a kept root: each holds its lock shared while it runs; the
+    # root is made, and what a killed run left mounted is cleared, only by a
+    # run that holds it alone.
+    exec {lock_fd}>"$roots/$release.lock"
+    if ! flock -xn "$lock_fd"; then
+        $fresh && fail "another run is using the $release root; --fresh needs it alone"
+        flock -s "$lock_fd"
+        [[ -f "$root/.keyconv-ready" ]] || fail "the $release root was not made"
+    fi
+fi
 if $throwaway; then
     if [[ ! -f "$pristine" ]]; then
         made=$(mktemp -d "$roots/$release.making.XXXXXX")
@@ -147,7 +172,10 @@ elif $fresh || [[ ! -f "$root/.keyconv-ready" ]]; then
     touch "$root/.keyconv-ready"
 fi
 
-unmount_leftovers
+if $throwaway || flock -xn "$lock_fd"; then
+    unmount_leftovers
+fi
+[[ -z "$lock_fd" ]] || flock -s "$lock_fd"
 for mount in proc sys dev dev/pts dev/shm; do
     mkdir -p "$root/$mount"
     mount --bind "/$mount" "$root/$mount"
@@ -170,7 +198,7 @@ fi
 
 # The checkout where a root user clones it, as a clean clone has it: tracked
 # files and new ones git does not ignore, none of the build trees.
-work=/root/key-converter
+work=/root/$name
 rm -rf --one-file-system "${root:?}$work"
 mkdir -p "$root$work"
 git ls-files -z --cached --others --exclude-standard |
@@ -190,6 +218,6 @@ fi
 echo "in_debian_root: Debian $(cat "$root/etc/debian_version") in $root: $*"
 status=0
 chroot "$root" /usr/bin/env -i PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
-    HOME=/root LANG=C.UTF-8 CI="${CI:-}" KEYCONV_IN_DEBIAN_ROOT="$release" \
+    HOME=/root LANG=C.UTF-8 CI="${CI:-}" KEYCONV_IN_DEBIAN_ROOT="$release" "$run_mark" \
     /bin/bash -c 'cd "$0" && exec "$@"' "$work" "$@" || status=$?
 exit "$status"
