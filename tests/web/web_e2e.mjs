@@ -446,7 +446,7 @@ async function expectDisplay(tab, text) {
 async function expectCopied(tab, text) {
     const copied = await copiedText(tab);
     if (copied !== text)
-        throw new Error(`the display shows "${text}", but copying it gives "${copied}"`);
+        throw new Error(`copying the display gives "${copied}", not "${text}"`);
     return `"${copied}" on the clipboard`;
 }
 // Focus in the window: a click on the white band, where no widget is.
@@ -597,10 +597,12 @@ async function phoneCases(engine) {
         return checkPainted(tab, area, path.join(shots, "phone.png"));
     });
     await enableScreenReader(tab);
+    // The centre of a button (by its name) or of the display.
     const centre = async (name) => {
-        const found = (await windows(tab))[0].elements.find((e) => e.text === name);
+        const found = (await windows(tab))[0].elements.find((e) =>
+            name === displayName ? e.tag === "input" : e.tag === "button" && e.text === name);
         if (!found)
-            throw new Error(`no element for ${name}`);
+            throw new Error(`no screen-reader element for ${name}`);
         return [found.rect.x + found.rect.width / 2, found.rect.y + found.rect.height / 2];
     };
     await check("chromium phone: taps on C, 转成小调, 转换 show a小调", async () => {
@@ -619,7 +621,7 @@ async function phoneCases(engine) {
         return shown;
     });
     await check("chromium phone: a long press on the display opens its menu (复制, 全选, 试听)", async () => {
-        const [x, y] = await centre("a小调");
+        const [x, y] = await centre(displayName);
         const client = await tab.page.createCDPSession();
         const point = [{ x, y, radiusX: 5, radiusY: 5, force: 1, id: 1 }];
         await client.send("Input.dispatchTouchEvent", { type: "touchStart", touchPoints: point });
