@@ -407,11 +407,11 @@ function expectNames(found, expectedButtons, expectedFields) {
         for (const name of names) {
             const count = found.filter((e) => e.role === role && e.name === name).length;
             if (count !== 1)
-                problems.push(`${count} ${role}s named "${name}"`);
+                problems.push(`${count === 0 ? "no" : count} ${role} named "${name}"`);
         }
     }
     for (const e of found.filter((e) => e.name === null))
-        problems.push(`a ${e.role} without its name (its element holds "${e.text}")`);
+        problems.push(`a ${e.role} the tree leaves unnamed (Qt's element for it holds the text "${e.text}")`);
     if (problems.length)
         throw new Error(problems.join("; "));
     return `${found.length} named`;
