@@ -555,7 +555,9 @@ async function desktopCases(engine) {
     await check(`${name}: C, Down, Return shows a小调`, async () => {
         await focusWindow(tab, area);
         await tab.keys(["c", "ArrowDown", "Enter"]);
-        return expectDisplay(tab, "a小调");
+        const shown = await expectDisplay(tab, "a小调");
+        await tab.screenshot(path.join(shots, `desktop-${name}.png`));
+        return shown;
     });
     await check(`${name}: Ctrl+A, Ctrl+C in the display copies a小调`, () => expectCopied(tab, "a小调"));
     await check(`${name}: a second mode key (C, Down, Down) brings the 错误 dialog`, async () => {
@@ -699,7 +701,6 @@ async function tooltipShot(engine) {
         await sleep(500);
         const file = path.join(shots, "tooltip.png");
         await tab.screenshot(file);
-        await tab.screenshot(path.join(shots, "desktop.png"));
         // The spelled key over its staff: a picture, not one line of text.
         if (tip.rect.height < 80 || tip.rect.width < 100)
             throw new Error(`the tooltip is ${tip.rect.width}x${tip.rect.height}, too small for the staff`);
