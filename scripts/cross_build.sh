@@ -11,7 +11,9 @@
 # qemu-user-static: its --version, and its conversion and sound-phrase unit
 # tests, built the same way. The packages land in OUTPUT_DIR (default
 # dist/cross-ARCH).
-# Usage: scripts/cross_build.sh [ARCH [OUTPUT_DIR]]   (ARCH: default arm64)
+# Usage: scripts/cross_build.sh [ARCH [OUTPUT_DIR]]
+#   ARCH: any architecture Debian 12 releases (arm64, armel, armhf, i386,
+#         mips64el, ppc64el, s390x); default arm64
 set -euo pipefail
 cd "$(dirname "$0")/.."
 arch=${1:-arm64}
@@ -28,18 +30,41 @@ if [[ -z "${KEYCONV_IN_DEBIAN_ROOT:-}" ]]; then
 fi
 
 # Inside the root.
+fail() {
+    echo "cross_build: $*" >&2
+    exit 1
+}
 apt_get() { DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 -y -qq --no-install-recommends "$@"; }
 
 dpkg --add-architecture "$arch"
 apt-get -o DPkg::Lock::Timeout=600 update -qq
+# Debian 12's security suite no longer carries every architecture of the
+# release (its long-term support carries amd64, arm64, armhf, i386 and
+# ppc64el). Where it lacks ARCH, its newer libc and the like, which both
+# architectures must hold at one version, have no build of ARCH to match, and
+# the build's dependencies cannot be installed ("held broken packages"): the
+# root then takes both from the release and its updates, as they were built
+# together. (Restricting the suite to this machine's architecture does not
+# help: that is all it offers already.)
+for release_file in /var/lib/apt/lists/*_InRelease; do
+    suite=$(sed -n 's/^Codename: //p' "$release_file")
+    architectures=$(sed -n 's/^Architectures: //p' "$release_file")
+    [[ -n "$suite" && " $architectures " != *" $arch "* ]] || continue
+    echo "cross_build: $suite carries no $arch (only $architectures): left out of the root's sources"
+    sed -i "/ $suite /d" /etc/apt/sources.list
+    apt-get -o DPkg::Lock::Timeout=600 update -qq
+done
 apt_get install "crossbuild-essential-$arch" dpkg-dev git file qemu-user-static >/dev/null
-gnu_type=$(dpkg-architecture -a"$arch" -qDEB_HOST_GNU_TYPE 2>/dev/null) || {
-    echo "cross_build: unknown architecture $arch" >&2
-    exit 1
-}
+gnu_type=$(dpkg-architecture -a"$arch" -qDEB_HOST_GNU_TYPE 2>/dev/null) || fail "unknown architecture $arch"
 gnu_cpu=${gnu_type%%-*}
-qemu_cpu=$gnu_cpu
-[[ "$qemu_cpu" == powerpc64le ]] && qemu_cpu=ppc64le
+# qemu's names for the processors where they differ from the GNU ones.
+case "$gnu_cpu" in
+i?86) qemu_cpu=i386 ;;
+powerpc64le) qemu_cpu=ppc64le ;;
+*) qemu_cpu=$gnu_cpu ;;
+esac
+qemu=qemu-$qemu_cpu-static
+command -v "$qemu" >/dev/null || fail "qemu-user-static has no $qemu for $arch"
 echo "cross_build: building for $arch ($gnu_type)"
 start=$SECONDS
 scripts/package.sh --cross "$arch" "$out" >"$out/build.log" 2>&1 || {
@@ -59,13 +84,13 @@ dpkg-deb -x "$deb" "$unpacked"
 echo "cross_build: the program is $(file -b "$unpacked/usr/bin/key-converter")"
 # Qt's libraries of that architecture came with the build's dependencies; the
 # loader finds them where multiarch puts them.
-version=$(QT_QPA_PLATFORM=offscreen "qemu-$qemu_cpu-static" "$unpacked/usr/bin/key-converter" --version)
+version=$(QT_QPA_PLATFORM=offscreen "$qemu" "$unpacked/usr/bin/key-converter" --version)
 expected="key-converter $(dpkg-parsechangelog -S Version)"
 [[ "$version" == "$expected" ]] || {
     echo "cross_build: under qemu, --version says '$version', not '$expected'" >&2
     exit 1
 }
-echo "ok - the $arch program answers under qemu-$qemu_cpu-static: $version"
+echo "ok - the $arch program answers under $qemu: $version"
 
 # The conversion and sound-phrase unit tests, cross-built as the package's
 # build configures CMake, run under qemu too: the arithmetic of the keys and
@@ -87,7 +112,7 @@ cmake --build "$tests" -j"$(nproc)" --target button_handler_test phrase_test >"$
 }
 for test in conversion/button_handler_test sound/phrase_test; do
     start=$SECONDS
-    "qemu-$qemu_cpu-static" "$tests/tests/$test" --gtest_brief=1 >"$out/$(basename "$test").log" 2>&1 || {
+    "$qemu" "$tests/tests/$test" --gtest_brief=1 >"$out/$(basename "$test").log" 2>&1 || {
         tail -n 30 "$out/$(basename "$test").log"
         echo "cross_build: $test fails on $arch" >&2
         exit 1
