@@ -104,8 +104,15 @@ echo "ok - recommends $(dpkg-deb -f "$deb" Recommends); apt installed:"
 sed 's/^/    /' "$work/recommended"
 
 # The build ran the unit and widget tests a build of these sources has, every
-# one of them, and they passed.
-for test in $(ctest --test-dir "$build" -N -L 'conversion|sound|widget' -LE e2e | awk '/Test +#/ { print $3 }'); do
+# one of them, and they passed. They are listed from a copy of the build's
+# test files: ctest, even only listing, writes the build folder's
+# Testing/Temporary/LastTest.log, the log of the run this test is part of.
+listed="$work/listed"
+mkdir -p "$listed"
+(cd "$build" && find . -name CTestTestfile.cmake -exec cp --parents {} "$listed" \;)
+unit_tests=$(ctest --test-dir "$listed" -N -L 'conversion|sound|widget' -LE e2e | awk '/Test +#/ { print $3 }')
+[[ -n "$unit_tests" ]] || fail "no unit or widget tests listed in $build"
+for test in $unit_tests; do
     grep -qE "Test +#[0-9]+: $test \.+ +Passed" "$work/first.log" ||
         fail "the package build did not run $test, or it failed"
 done
