@@ -6,12 +6,12 @@
 
 # Builds the Debian source and binary packages as Debian builds them, in a
 # throwaway minimal root of this machine's release where only the
-# Build-Depends are installed (scripts/package.sh), twice; runs autopkgtest on
-# the installed package there; installs it with its Recommends in another
-# such root; then checks what a Debian reviewer checks: lintian on source and
-# binary, the files, dependencies, what apt chose for the Recommends, the
-# tests the build ran, hardening, and that the two builds are the same to the
-# byte.
+# Build-Depends are installed (scripts/package.sh), with the nocheck build
+# profile and with the tests; runs autopkgtest on the installed package there;
+# installs it with its Recommends in another such root; then checks what a
+# Debian reviewer checks: lintian on source and binary, the files,
+# dependencies, what apt chose for the Recommends, the tests the build ran,
+# hardening, and that the two builds are the same to the byte.
 # Usage: debian_package_test.sh SOURCE_DIR BUILD_DIR APP_ID
 #   BUILD_DIR  a build of the same sources, whose objects show the compiler's
 #              control-flow protection
@@ -51,9 +51,9 @@ echo "ok - autopkgtest on the installed package:"
 sed 's/^/    /' <<<"$summary"
 
 for built in "$first"/*.deb "$first"/*.dsc "$first"/*.tar.*; do
-    cmp -s "$built" "$work/second/$(basename "$built")" || fail "two builds differ: $(basename "$built")"
+    cmp -s "$built" "$work/nocheck/$(basename "$built")" || fail "two builds differ: $(basename "$built")"
 done
-echo "ok - two builds give the same source and binary packages"
+echo "ok - two builds, with the nocheck profile and with the tests, give the same source and binary packages"
 
 # What a Debian reviewer runs: lintian, pedantic, with the informational and
 # experimental tags shown, on the .changes (source and binaries); no error
