@@ -105,10 +105,8 @@ void Listening::stop()
 {
     if (player)
         player->stop();
-    if (nowPlaying != 0) {
-        nowPlaying = 0;
-        clearLine();
-    }
+    nowPlaying = 0;
+    clearLine();
 }
 
 bool Listening::eventFilter(QObject *watched, QEvent *event)
@@ -193,6 +191,7 @@ void Listening::showLine(const QString &text)
 
 void Listening::clearLine()
 {
+    announcer->withdraw(line->text());
     line->hide();
     line->clear();
 }

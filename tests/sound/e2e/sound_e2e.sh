@@ -10,15 +10,16 @@
 # samples exactly (render_phrase) but for silence a busy server put in, and
 # right as music (pitches, lengths, loudness). P held down plays once; P again
 # starts over at once; Escape and a new note stop it; the line below the
-# keypad says what plays, then goes; Shift+F10 opens the display's menu, whose
-# 试听 plays; the stream closes after a play; on PipeWire the first sound
-# comes within 250 ms of the key (on a quiet machine: as much longer as the
-# machine is slower now).
+# keypad says what plays, then goes (when the phrase ends, on Escape, on a new
+# note), and a screen reader's review finds nothing of it after; Shift+F10
+# opens the display's menu, whose 试听 plays; the stream closes after a play;
+# on PipeWire the first sound comes within 250 ms of the key (on a quiet
+# machine: as much longer as the machine is slower now).
 # Then what a desktop's sound can do wrong: no server, a server with nowhere
 # to play, one killed while playing, one stopped before or during a play. In
 # each, the window converts at once, one line below the keypad (and to a
-# screen reader) says why nothing is heard, nothing is heard late, and the
-# program ends with status 0.
+# screen reader) says why nothing is heard until the next result, nothing is
+# heard late, and the program ends with status 0.
 # Usage: sound_e2e.sh KEY_CONVERTER X_CLOSE_WINDOW APP_ID RENDER_PHRASE
 KEY_CONVERTER=$1
 X_CLOSE_WINDOW=$2
@@ -177,7 +178,9 @@ read_playing_line() {
     got=$(read_program --until "$playing_line")
     grep -qxF "$playing_line" <<<"$got" || fail "while playing, the line does not say '${playing_line#label }': $got"
 }
-no_line() { ! grep -q '^label ' <<<"$(read_program)"; }
+# Nothing below the keypad, and nothing a screen reader's review finds of
+# what played (the notification may hold what the display said since).
+no_line() { ! grep -qE '^(label |notification (试听|没有声音))' <<<"$(read_program)"; }
 no_stream() { ! pactl list sink-inputs 2>/dev/null | grep -q 'application.name = "大小调转换器"'; }
 
 # 1. Heard through each server.
@@ -197,7 +200,7 @@ for server in pulseaudio pipewire; do
     sed "s/^/$server: /" <<<"$HEARD" | grep -v FIRST_SOUND
     # Once the phrase is over (the listening waited past its end): no line,
     # and no stream that would keep the server's output awake.
-    wait_for --within 1 "$server: the line stays after the phrase ended" no_line
+    wait_for --within 1 --detail read_program "$server: the line stays (shown or for a screen reader) after the phrase ended" no_line
     wait_for --within 1 "$server: the program's stream stays open after the play" no_stream
     echo "ok - $server: after the phrase the line is gone and the stream closed"
     delay=$(grep -oP 'FIRST_SOUND_DELAY=\K.*' <<<"$HEARD")
@@ -215,9 +218,12 @@ for server in pulseaudio pipewire; do
     echo "ok - $server: P again fades the first play and starts over: $(grep -E 'new play|fades out' <<<"$HEARD" | tr '\n' ' ')"
     listen "$server, Escape while playing" stop p_then_escape
     echo "ok - $server: Escape stops it: $(grep -E '^silent|fades out' <<<"$HEARD" | tr '\n' ' ')"
+    wait_for --within 1 --detail read_program "$server: after Escape the line still says what played" no_line
     listen "$server, a note while playing" stop p_then_note
     expect_display "E" "$server: E while playing"
     echo "ok - $server: a new note stops it: $(grep -E '^silent' <<<"$HEARD")"
+    wait_for --within 1 --detail read_program "$server: after a new note the line still says what played" no_line
+    echo "ok - $server: after Escape and after a new note, nothing says what played"
     keys Down Return
     expect_display "c小调" "$server: E, Down, Return"
     keys c Down Return
@@ -287,6 +293,9 @@ while IFS='|' read -r fault server_runs during message; do
     shown=$(display_text)
     [[ "$shown" == "c小调" ]] || fail "$fault: E, Down, Return while the sound fails show '$shown'"
     echo "ok - $fault: E, Down, Return convert at once while the sound fails"
+    # Why the last play was not heard goes with the result it was about.
+    wait_for --within 1 --detail read_program "$fault: '$message' stays under the new result" no_line
+    echo "ok - $fault: the new result clears '$message'"
     keys c Down Return
     if [[ $during == stop-* ]]; then
         # About a second, as the player gives up; the reader takes its time.
