@@ -80,6 +80,7 @@ private slots:
     void theLineGoesWithTheSound();
     void whyNothingIsHeardGoesWithTheNextRequest_data();
     void whyNothingIsHeardGoesWithTheNextRequest();
+    void pReleasedInAnotherWindowPlaysAgain();
     void displayReadsWholeByLineWordAndCharacter();
     void displayReadsAsAReaderExpectsAtEveryOffset_data();
     void displayReadsAsAReaderExpectsAtEveryOffset();
@@ -1124,6 +1125,40 @@ void TestMainWindow::whyNothingIsHeardGoesWithTheNextRequest()
         qPrintable(QStringLiteral("the line still says '%1' under '%2'").arg(line->text(), shown)));
     QVERIFY2(notification->text(QAccessible::Name) != why,
              "the screen reader still finds why the last play was not heard");
+}
+
+// P held while the user switches to another window (Alt+Tab) is released
+// there: back in the window, the next P plays.
+void TestMainWindow::pReleasedInAnotherWindowPlaysAgain()
+{
+    const NoSoundServer noServer;
+    QLabel *line = soundLine();
+    QVERIFY(line);
+    clickAll({QStringLiteral("E"), toMinor, convert});
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+
+    QTest::keyPress(window->windowHandle(), Qt::Key_P);
+    const QString playing = QStringLiteral("试听：E大调 → 升c小调");
+    QCOMPARE(line->text(), playing);
+    QTRY_COMPARE(line->text(), QStringLiteral("没有声音：声音服务没有运行"));
+
+    QWidget other;
+    other.setGeometry(window->geometry().translated(300, 0));
+    other.show();
+    other.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&other));
+    QTest::keyRelease(other.windowHandle(), Qt::Key_P);
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+
+    QTest::qWait(20); // a new press, not a held key's repeat
+    QTest::keyPress(window->windowHandle(), Qt::Key_P);
+    QVERIFY2(line->text() == playing,
+             qPrintable(QStringLiteral("back in the window, P plays nothing: the line says '%1'")
+                            .arg(line->text())));
+    QTest::keyRelease(window->windowHandle(), Qt::Key_P);
+    QTRY_COMPARE(line->text(), QStringLiteral("没有声音：声音服务没有运行"));
 }
 
 // Hovering the display over a result shows the spelled key with the
