@@ -78,8 +78,13 @@ QStringList Listening::lineTexts()
     QStringList texts;
     for (const auto &[outcome, message] : soundMessages)
         texts << QString::fromUtf8(message);
-    // The widest of the fourteen pairs' spelled names.
-    texts << QStringLiteral("试听：升g小调 → 降B大调");
+    // The widest of the fourteen pairs' spelled names. Its arrow is drawn in
+    // a font that nothing the window first shows needs (the captions' fonts
+    // lack it: DejaVu Sans on Debian's desktops), and measured at start it
+    // would open that font for a line that may never show (0.4 MB resident).
+    // A Chinese character stands in for it, in the font the captions load
+    // anyway, and no arrow is wider or taller than an ideograph's square.
+    texts << QStringLiteral("试听：升g小调 口 降B大调");
     return texts;
 }
 

@@ -44,7 +44,8 @@ public:
               std::function<std::optional<KeyPair>()> keys, QList<int> requestKeys);
     ~Listening() override;
 
-    // Every text the line can show, for fitting the window to them.
+    // Texts as wide and as tall as every text the line can show, for fitting
+    // the window to them with the fonts the window first draws.
     static QStringList lineTexts();
 
     void play();
