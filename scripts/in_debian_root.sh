@@ -192,6 +192,9 @@ if [[ "$release" == "$host_release" ]]; then
 fi
 if [[ -n "$share" ]]; then
     mkdir -p "$root/root/shared"
+    # One folder is shared at a time: a second would hide the first run's.
+    ! mountpoint -q "$root/root/shared" ||
+        fail "another run shares a folder with the $release root as /root/shared; try again when it is done"
     mount --bind "$share" "$root/root/shared"
     mounts+=("$root/root/shared")
 fi
