@@ -66,12 +66,10 @@ windows)
     ;;
 wasm)
     needs=(emscripten)
-    # Qt's build finds emscripten through an emsdk's configuration file:
-    # Debian's emscripten stands in for one (scripts/web.sh makes the same).
+    # (OpenGL stays: Qt 6.8's wasm platform plugin needs it to build.)
     options+=(
         -DQT_QMAKE_TARGET_MKSPEC=wasm-emscripten -DCMAKE_BUILD_TYPE=MinSizeRel
         -DBUILD_SHARED_LIBS=OFF -DFEATURE_thread=OFF -DFEATURE_optimize_size=ON
-        -DFEATURE_opengl=OFF -DINPUT_opengl=no
     )
     ;;
 esac
@@ -101,6 +99,21 @@ if ((${#missing[@]})); then
 fi
 version=$(dpkg-query -W -f='${Version}' qt6-base-dev)
 prefix="$cache/qt-$version-$target-$key"
+if [[ "$target" == wasm ]]; then
+    # Qt finds emscripten through an emsdk's configuration file, which says
+    # where emscripten lies inside it: here, a folder that stands in for an
+    # emsdk around Debian's emscripten, kept beside the Qt builds for the
+    # program's build too (scripts/web.sh).
+    emsdk="$cache/emsdk"
+    if [[ ! -f "$emsdk/.emscripten" ]]; then
+        "${sudo[@]}" mkdir -p "$cache"
+        mkdir -p "$emsdk/upstream"
+        ln -sfn /usr/share/emscripten "$emsdk/upstream/emscripten"
+        echo "EMSCRIPTEN_ROOT = emsdk_path + '/upstream/emscripten'" >"$emsdk/.emscripten"
+    fi
+    export EMSDK="$emsdk"
+fi
+
 if [[ -f "$prefix/.complete" ]]; then
     echo "$prefix"
     exit 0
@@ -110,12 +123,6 @@ fi
 [[ -w "$cache" ]] || "${sudo[@]}" chown "$(id -u):$(id -g)" "$cache"
 work=$(mktemp -d "$cache/qt-build.XXXXXX")
 trap 'rm -rf --one-file-system "$work"' EXIT
-
-if [[ "$target" == wasm ]]; then
-    mkdir -p "$work/emsdk"
-    echo "EMSCRIPTEN_ROOT = '/usr/share/emscripten'" >"$work/emsdk/.emscripten"
-    export EMSDK="$work/emsdk"
-fi
 
 # The source of the very version installed, from the mirror's deb-src suites
 # (the same sites the machine installs its packages from).
@@ -134,16 +141,17 @@ if ! (cd "$work" && apt-get source --download-only -qq "qt6-base=$version" >/dev
 fi
 (cd "$work" && dpkg-source -x --no-copy ./*.dsc source >/dev/null)
 
-log "configuring Qt $version for $target (log: $prefix.log)"
-{
+build_qt() {
     cmake -S "$work/source" -B "$work/build" -G Ninja \
         -DCMAKE_INSTALL_PREFIX="$prefix" \
         -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR="/usr/lib/$multiarch/cmake" \
-        "${options[@]}"
+        "${options[@]}" || return
     log "building"
-    nice cmake --build "$work/build" --parallel "$(nproc)"
+    nice cmake --build "$work/build" --parallel "$(nproc)" || return
     cmake --install "$work/build"
-} >"$prefix.log" 2>&1 || {
+}
+log "configuring Qt $version for $target (log: $prefix.log)"
+build_qt >"$prefix.log" 2>&1 || {
     tail -n 30 "$prefix.log" >&2
     log "failed; the whole log is $prefix.log"
     exit 1

@@ -13,6 +13,7 @@
 #include "platform_choice.h"
 #include "session_end.h"
 #include "startup_checks.h"
+#include "window_placement.h"
 
 #include <QApplication>
 
@@ -37,7 +38,7 @@ int main(int argc, char *argv[])
     {
         MainWindow root;
         keyconv::warnIfNoChineseFont(); // cheap once the window has loaded the font database
-        root.show();
+        keyconv::showWindow(root);
         status = QApplication::exec();
     }
     keyconv::endSession(status);

@@ -11,6 +11,7 @@
 #include "key_names.h"
 #include "key_triads.h"
 #include "listening.h"
+#include "modal_dialog.h"
 #include "signature_picture.h"
 #include "window_colours.h"
 
@@ -337,19 +338,20 @@ void MainWindow::showError(const QString &title, const QString &message)
                            ->standardIcon(QStyle::SP_MessageBoxCritical, nullptr, this)
                            .pixmap(QSize(side, side), scale);
     }
-    QMessageBox box(QMessageBox::NoIcon, title, message, QMessageBox::NoButton, this);
+    auto *box = new QMessageBox(QMessageBox::NoIcon, title, message, QMessageBox::NoButton, this);
+    box->setAttribute(Qt::WA_DeleteOnClose);
     // A title and a close control: a message box has no use for minimize or
     // maximize, and a minimized modal box would leave the window blocked.
-    box.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                       Qt::WindowCloseButtonHint);
-    box.setIconPixmap(errorPicture);
-    box.addButton(QStringLiteral("确定"), QMessageBox::AcceptRole);
+    box->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                        Qt::WindowCloseButtonHint);
+    box->setIconPixmap(errorPicture);
+    box->addButton(QStringLiteral("确定"), QMessageBox::AcceptRole);
     // Wide enough for Qt's own title bar on Wayland, which centres the title
     // and cuts it off at its minimize button: below 176 pixels "错误" shows
     // as "错". (A message box sizes itself, so the width goes into its grid.)
-    if (auto *grid = qobject_cast<QGridLayout *>(box.layout())) {
+    if (auto *grid = qobject_cast<QGridLayout *>(box->layout())) {
         grid->addItem(new QSpacerItem(errorBoxWidth, 0), grid->rowCount(), 0, 1,
                       grid->columnCount());
     }
-    box.exec();
+    keyconv::showModally(box);
 }
