@@ -187,7 +187,7 @@ EM_JS(void, keyconvSoundInstall, (int fadeFrames, int rate, int answerMs), {
         }
         var buffer = context.createBuffer(1, count, rate);
         var samples = buffer.getChannelData(0);
-        var first = from >> 1;
+        var first = from >>> 1;
         for (var i = 0; i < count; ++i)
             samples[i] = HEAP16[first + i] / 32768;
         var at = ahead(context);
