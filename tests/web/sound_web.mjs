@@ -13,7 +13,9 @@
 // key. P again fades the first play and starts over, Escape fades it out and
 // all is silent soon after; G, Down, Return and P: G major, then E minor.
 // Then what a browser can do wrong: no Web Audio at all, or a context that
-// never runs. Each says so once on the console, and nothing is heard late.
+// never runs. Each says so once on the console and in the line below the
+// keypad (read from the page's accessibility tree), and nothing is heard
+// late.
 // Chromium is started here on 127.0.0.1 with a profile of its own, and
 // stopped by its pid.
 // Usage: node sound_web.mjs URL RENDER_PHRASE
@@ -140,7 +142,7 @@ async function openProgram(browser, scripts) {
             fail(`in the page: ${answer.exceptionDetails.exception?.description ?? expression}`);
         return answer.result.value;
     };
-    return {page, said, evaluate};
+    return {page, said, evaluate, session};
 }
 
 // The program has started (the page hides its loading line then) and its
@@ -150,6 +152,23 @@ async function waitForWindow(page) {
                                      document.getElementById("qt-shadow-container") !== null,
                                {timeout: 60_000});
     await sleep(500);
+}
+
+// Qt lists the window's widgets to screen readers once its control for them
+// is pressed (named in English by Qt, in Chinese by the page).
+async function enableScreenReader(program) {
+    const control = (await program.page.$("aria/启用读屏支持")) ?? (await program.page.$("aria/Enable Screen Reader"));
+    if (!control)
+        fail("the page has no control that turns the screen reader's elements on");
+    await control.evaluate((element) => element.click());
+    await sleep(300);
+}
+
+// The texts the page's accessibility tree holds.
+async function accessibleTexts(program) {
+    const {nodes} = await program.session.send("Accessibility.getFullAXTree");
+    return nodes.filter((node) => !node.ignored && node.role?.value === "StaticText")
+        .map((node) => node.name?.value);
 }
 
 // Keys, 100 ms apart. Return presses the focused button with Qt's animated
@@ -286,19 +305,24 @@ try {
         };
     })();`;
     const cases = [
-        {what: "no Web Audio", script: noWebAudio,
+        {what: "no Web Audio", script: noWebAudio, shows: "没有声音：没有可用的输出设备",
          says: "key-converter: no sound: the sound server has no output device"},
-        {what: "a context that never runs", script: neverRuns,
+        {what: "a context that never runs", script: neverRuns, shows: "没有声音：声音服务没有响应",
          says: "key-converter: no sound: the sound server did not respond"},
     ];
-    for (const {what, script, says} of cases) {
+    for (const {what, script, shows, says} of cases) {
         const program = await openProgram(browser, [script]);
+        await enableScreenReader(program);
         await keys(program, "c", "Down", "Return", "p");
         await sleep(1500 * slowdown());
         const lines = program.said.filter((line) => line.includes("no sound"));
         if (lines.length !== 1 || lines[0] !== says)
             fail(`${what}: the console says ${JSON.stringify(program.said)}, not once '${says}'`);
         console.log(`ok - ${what}: said once on the console: ${lines[0]}`);
+        const texts = await accessibleTexts(program);
+        if (!texts.includes(shows))
+            fail(`${what}: the window does not say '${shows}': ${JSON.stringify(texts)}`);
+        console.log(`ok - ${what}: the line below the keypad says '${shows}'`);
         if (script === neverRuns) {
             const rendered = await program.evaluate(`(async () => {
                 const held = keyConverterHeldContexts;
