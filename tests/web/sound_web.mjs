@@ -175,7 +175,7 @@ async function accessibleTexts(program) {
 // click, which converts a moment later: P before the result shows would
 // rightly play nothing, so a Return is given half a second (stretched for the
 // machine's load) before the next key.
-const keyNames = {Down: "ArrowDown", Return: "Enter", Escape: "Escape"};
+const keyNames = {Down: "ArrowDown", Up: "ArrowUp", Return: "Enter", Escape: "Escape"};
 async function keys(program, ...names) {
     for (const name of names) {
         await program.page.keyboard.press(keyNames[name] ?? name);
@@ -211,10 +211,12 @@ async function listen(what, how, fresh, action, result, sounds) {
             fail(`${what}: nothing reached the audio graph's destination (${JSON.stringify(heard)})`);
         const recording = path.join(work, "heard.raw");
         fs.writeFileSync(recording, Buffer.from(heard.base64, "base64"));
-        const played = pressed.filter((key) => key.key === "p" || key.key === "Escape");
+        // The key that asks for the play is the action's last (P, or Return
+        // on the menu's item); with a key while it plays, the last two.
+        const asking = pressed.slice(how === "once" ? -1 : -2);
         const at = (key) => (key && key.frame !== null ? Math.max(key.frame - heard.begin, 0) : 0);
-        const first = at(played[0]);
-        const second = how === "once" ? -1 : at(played[1]);
+        const first = at(asking[0]);
+        const second = how === "once" ? -1 : at(asking[1]);
         const analysis = spawnSync("/usr/bin/python3", [analyzer, recording, phraseOf(result), how,
                                                         String(first), String(second), String(within),
                                                         ...sounds], {encoding: "utf8"});
@@ -288,6 +290,18 @@ try {
     }, "e小调", gThenE);
     await second.program.page.close();
     console.log("ok - a second result plays its own keys");
+    // Shift+F10 opens the display's menu; Up and Return pick its last item,
+    // 试听. (Without the menu they would go to the window, and nothing would
+    // play.)
+    const menu = await listen("试听 in the display's menu", "once", played, async (program) => {
+        await program.page.keyboard.down("Shift");
+        await program.page.keyboard.press("F10");
+        await program.page.keyboard.up("Shift");
+        await sleep(500 * slowdown());
+        await keys(program, "Up", "Return");
+    }, "a小调", cThenA);
+    await menu.program.page.close();
+    console.log("ok - 试听 in the display's menu plays the phrase");
 
     // 3. What a browser can do wrong: each said once on the console, the
     // play dropped, nothing heard late. A context that never runs is an
