@@ -119,8 +119,9 @@
     // The newest context's clock as each key goes down, before the page sees it.
     globalThis.addEventListener("keydown", (event) => {
         const info = tap.contexts[tap.contexts.length - 1];
-        tap.keys.push({key: event.key, frame: info ? Math.round(info.context.currentTime *
-                                                               info.context.sampleRate) : null});
+        tap.keys.push({key: event.key, repeat: event.repeat,
+                       frame: info ? Math.round(info.context.currentTime * info.context.sampleRate)
+                                   : null});
     }, true);
 
     // Where the newest context's clock stands now (null: none yet).

@@ -212,8 +212,9 @@ async function listen(what, how, fresh, action, result, sounds) {
         const recording = path.join(work, "heard.raw");
         fs.writeFileSync(recording, Buffer.from(heard.base64, "base64"));
         // The key that asks for the play is the action's last (P, or Return
-        // on the menu's item); with a key while it plays, the last two.
-        const asking = pressed.slice(how === "once" ? -1 : -2);
+        // on the menu's item); with a key while it plays, the last two. A
+        // held key's repeats ask for nothing.
+        const asking = pressed.filter((key) => !key.repeat).slice(how === "once" ? -1 : -2);
         const at = (key) => (key && key.frame !== null ? Math.max(key.frame - heard.begin, 0) : 0);
         const first = at(asking[0]);
         const second = how === "once" ? -1 : at(asking[1]);
@@ -290,6 +291,16 @@ try {
     }, "e小调", gThenE);
     await second.program.page.close();
     console.log("ok - a second result plays its own keys");
+    // A key held down repeats, each repeat marked so: P held plays once.
+    const held = await listen("P held down for 1.5 s", "once", played, async (program) => {
+        for (let repeat = 0; repeat < 45; ++repeat) {
+            await program.page.keyboard.down("p");
+            await sleep(33);
+        }
+        await program.page.keyboard.up("p");
+    }, "a小调", cThenA);
+    await held.program.page.close();
+    console.log("ok - P held down plays the phrase once");
     // Shift+F10 opens the display's menu; Up and Return pick its last item,
     // 试听. (Without the menu they would go to the window, and nothing would
     // play.)
