@@ -29,15 +29,27 @@ function nameScreenReaderControl(root) {
     }
 }
 
+// Qt makes its windows in the shadow root of an element it adds to the area
+// once the program runs: every shadow root found in the area is watched too.
 function watchForScreenReaderControl() {
-    const roots = [screenArea];
-    if (screenArea.shadowRoot)
-        roots.push(screenArea.shadowRoot);
-    for (const root of roots) {
+    const watched = new Set();
+    const watchShadowRoots = (root) => {
+        for (const host of root.querySelectorAll("*"))
+            if (host.shadowRoot)
+                watch(host.shadowRoot);
+    };
+    const watch = (root) => {
+        if (watched.has(root))
+            return;
+        watched.add(root);
         nameScreenReaderControl(root);
-        new MutationObserver(() => nameScreenReaderControl(root))
-            .observe(root, { childList: true, subtree: true });
-    }
+        new MutationObserver(() => {
+            nameScreenReaderControl(root);
+            watchShadowRoots(root);
+        }).observe(root, { childList: true, subtree: true });
+        watchShadowRoots(root);
+    };
+    watch(screenArea);
 }
 
 async function start() {
