@@ -18,10 +18,15 @@
 // late.
 // Chromium is started here on 127.0.0.1 with a profile of its own, and
 // stopped by its pid.
-// Usage: node sound_web.mjs URL RENDER_PHRASE
-//   URL            the page, served on 127.0.0.1
-//   RENDER_PHRASE  the program's render_phrase of a desktop build (the same
-//                  samples, bit for bit, as the WebAssembly build renders)
+// Usage: node sound_web.mjs [URL | DIST_DIR]   (web_e2e.sh runs it)
+//   URL            the page, served on 127.0.0.1 (else PAGE_URL, as
+//                  web_e2e.sh sets it; DIST_DIR, the page's folder, is then
+//                  not needed)
+//   RENDER_PHRASE  (environment) the program's render_phrase; without it,
+//                  tests/sound/render_phrase.cpp is built here from the
+//                  program's own sound and conversion sources, which are
+//                  standard C++ (the samples a desktop build renders are the
+//                  WebAssembly build's, bit for bit)
 
 import {execFileSync, spawn, spawnSync} from "node:child_process";
 import fs from "node:fs";
@@ -32,10 +37,11 @@ import {fileURLToPath} from "node:url";
 import puppeteer from "puppeteer-core";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
-const analyzer = path.join(here, "..", "sound", "e2e", "analyze_sound.py");
-const [url, renderPhrase] = process.argv.slice(2);
-if (!url || !renderPhrase) {
-    console.error("usage: node sound_web.mjs URL RENDER_PHRASE");
+const source = path.join(here, "..", "..");
+const analyzer = path.join(source, "tests", "sound", "e2e", "analyze_sound.py");
+const url = /^https?:/.test(process.argv[2] ?? "") ? process.argv[2] : process.env.PAGE_URL;
+if (!url) {
+    console.error("usage: node sound_web.mjs URL   (or PAGE_URL=URL node sound_web.mjs)");
     process.exit(2);
 }
 
@@ -183,7 +189,22 @@ async function keys(program, ...names) {
     }
 }
 
+// The program's own samples for a result on show, from render_phrase.
+let renderPhrase = process.env.RENDER_PHRASE;
 function phraseOf(result) {
+    if (!renderPhrase) {
+        renderPhrase = path.join(work, "render_phrase");
+        const sources = [path.join(source, "tests", "sound", "render_phrase.cpp"),
+                         path.join(source, "src", "sound", "phrase.cpp"),
+                         ...fs.readdirSync(path.join(source, "src", "conversion"))
+                             .filter((name) => name.endsWith(".cpp"))
+                             .map((name) => path.join(source, "src", "conversion", name))];
+        const built = spawnSync("c++", ["-std=c++17", "-O2", "-I", path.join(source, "src", "sound"),
+                                        "-I", path.join(source, "src", "conversion"), ...sources,
+                                        "-o", renderPhrase], {encoding: "utf8"});
+        if (built.status !== 0)
+            fail(`render_phrase could not be built (c++ ${built.error?.message ?? ""}): ${built.stderr}`);
+    }
     const file = path.join(work, `${result}.raw`);
     if (!fs.existsSync(file))
         fs.writeFileSync(file, execFileSync(renderPhrase, [result]));
@@ -367,10 +388,13 @@ try {
     console.error(`FAIL: ${error.message}`);
     exitCode = 1;
 } finally {
-    await browser?.disconnect().catch(() => {});
+    // Asked to close, it tidies up after itself; by its pid if it does not.
+    await browser?.close().catch(() => {});
+    const running = () => chromium && chromium.exitCode === null && chromium.signalCode === null;
+    for (let waited = 0; running() && waited < 5000; waited += 100)
+        await sleep(100);
     stopChromium();
-    for (let waited = 0; chromium && chromium.exitCode === null && chromium.signalCode === null &&
-                         waited < 5000; waited += 100)
+    for (let waited = 0; running() && waited < 5000; waited += 100)
         await sleep(100);
 }
 process.exit(exitCode);
