@@ -22,7 +22,7 @@ namespace keyconv {
 
 void choosePlatform() {}
 
-QString describeMissingPlatform(const QStringList &)
+QString describeMissingPlatform(const QStringList & /*qtMessages*/)
 {
     return {};
 }
@@ -34,7 +34,7 @@ bool runsOnWayland()
 
 void letLateScreenReadersFindTheProgram() {}
 
-void endSession(int) {}
+void endSession(int /*status*/) {}
 
 // A page has no desktop font to follow: the program's text is in the
 // Chinese font it carries, at the size of Qt's default font, at which the

@@ -409,7 +409,8 @@ private:
 
     bool openStream()
     {
-        const pa_sample_spec format{PA_SAMPLE_S16LE, sampleRate, 1};
+        // The samples as they lie in memory: in the machine's own byte order.
+        const pa_sample_spec format{PA_SAMPLE_S16NE, sampleRate, 1};
         stream = pulse.streamNew(context, "试听", &format, nullptr);
         pa_buffer_attr buffer{};
         buffer.maxlength = static_cast<std::uint32_t>(-1);

@@ -280,4 +280,10 @@ void Announcer::announce(const QString &text)
     QAccessible::updateAccessibility(&shown);
 }
 
+void Announcer::withdraw(const QString &text)
+{
+    if (!text.isEmpty() && accessibleName() == text)
+        setAccessibleName(QString());
+}
+
 } // namespace keyconv

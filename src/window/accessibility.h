@@ -35,6 +35,9 @@ public:
     explicit Announcer(QWidget *parent);
 
     void announce(const QString &text);
+    // Takes back what was announced, if it is still `text`: a reader
+    // reviewing the window no longer finds what is no longer so.
+    void withdraw(const QString &text);
 };
 
 } // namespace keyconv

@@ -78,8 +78,13 @@ QStringList Listening::lineTexts()
     QStringList texts;
     for (const auto &[outcome, message] : soundMessages)
         texts << QString::fromUtf8(message);
-    // The widest of the fourteen pairs' spelled names.
-    texts << QStringLiteral("试听：升g小调 → 降B大调");
+    // The widest of the fourteen pairs' spelled names. Its arrow is drawn in
+    // a font that nothing the window first shows needs (the captions' fonts
+    // lack it: DejaVu Sans on Debian's desktops), and measured at start it
+    // would open that font for a line that may never show (0.4 MB resident).
+    // A Chinese character stands in for it, in the font the captions load
+    // anyway, and no arrow is wider or taller than an ideograph's square.
+    texts << QStringLiteral("试听：升g小调 口 降B大调");
     return texts;
 }
 
@@ -105,10 +110,8 @@ void Listening::stop()
 {
     if (player)
         player->stop();
-    if (nowPlaying != 0) {
-        nowPlaying = 0;
-        clearLine();
-    }
+    nowPlaying = 0;
+    clearLine();
 }
 
 bool Listening::eventFilter(QObject *watched, QEvent *event)
@@ -193,6 +196,7 @@ void Listening::showLine(const QString &text)
 
 void Listening::clearLine()
 {
+    announcer->withdraw(line->text());
     line->hide();
     line->clear();
 }

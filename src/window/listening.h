@@ -30,8 +30,9 @@ enum class Outcome : std::uint8_t;
 // show: the key the request started from, then the result's. One press plays
 // once, however long the key is held. Escape stops it, and so does any new
 // request, from the moment its key goes down. While it plays, the line below
-// the keypad says what is heard; when nothing can be heard, it says why. A
-// screen reader hears each line once.
+// the keypad says what is heard; when nothing can be heard, it says why, until
+// the next request. A screen reader hears each line once, and finds it only
+// while it is shown.
 class Listening : public QObject
 {
     Q_OBJECT
@@ -43,10 +44,12 @@ public:
               std::function<std::optional<KeyPair>()> keys, QList<int> requestKeys);
     ~Listening() override;
 
-    // Every text the line can show, for fitting the window to them.
+    // Texts as wide and as tall as every text the line can show, for fitting
+    // the window to them with the fonts the window first draws.
     static QStringList lineTexts();
 
     void play();
+    // Ends the sound and what the line says of it.
     void stop();
     bool playing() const { return nowPlaying != 0; }
 

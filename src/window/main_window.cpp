@@ -272,7 +272,8 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
 
 void MainWindow::press(const QString &caption)
 {
-    // The sound belongs to the result on show: a new request ends it.
+    // The sound belongs to the result on show: a new request ends it, and
+    // what the line below the keypad says of it.
     listening->stop();
     keyconv::buttonClick(caption.toStdString(), operations);
 }

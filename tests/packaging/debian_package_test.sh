@@ -6,12 +6,12 @@
 
 # Builds the Debian source and binary packages as Debian builds them, in a
 # throwaway minimal root of this machine's release where only the
-# Build-Depends are installed (scripts/package.sh), twice; runs autopkgtest on
-# the installed package there; installs it with its Recommends in another
-# such root; then checks what a Debian reviewer checks: lintian on source and
-# binary, the files, dependencies, what apt chose for the Recommends, the
-# tests the build ran, hardening, and that the two builds are the same to the
-# byte.
+# Build-Depends are installed (scripts/package.sh), with the nocheck build
+# profile and with the tests; runs autopkgtest on the installed package there;
+# installs it with its Recommends in another such root; then checks what a
+# Debian reviewer checks: lintian on source and binary, the files,
+# dependencies, what apt chose for the Recommends, the tests the build ran,
+# hardening, and that the two builds are the same to the byte.
 # Usage: debian_package_test.sh SOURCE_DIR BUILD_DIR APP_ID
 #   BUILD_DIR  a build of the same sources, whose objects show the compiler's
 #              control-flow protection
@@ -51,9 +51,9 @@ echo "ok - autopkgtest on the installed package:"
 sed 's/^/    /' <<<"$summary"
 
 for built in "$first"/*.deb "$first"/*.dsc "$first"/*.tar.*; do
-    cmp -s "$built" "$work/second/$(basename "$built")" || fail "two builds differ: $(basename "$built")"
+    cmp -s "$built" "$work/nocheck/$(basename "$built")" || fail "two builds differ: $(basename "$built")"
 done
-echo "ok - two builds give the same source and binary packages"
+echo "ok - two builds, with the nocheck profile and with the tests, give the same source and binary packages"
 
 # What a Debian reviewer runs: lintian, pedantic, with the informational and
 # experimental tags shown, on the .changes (source and binaries); no error
@@ -104,8 +104,15 @@ echo "ok - recommends $(dpkg-deb -f "$deb" Recommends); apt installed:"
 sed 's/^/    /' "$work/recommended"
 
 # The build ran the unit and widget tests a build of these sources has, every
-# one of them, and they passed.
-for test in $(ctest --test-dir "$build" -N -L 'conversion|sound|widget' -LE e2e | awk '/Test +#/ { print $3 }'); do
+# one of them, and they passed. They are listed from a copy of the build's
+# test files: ctest, even only listing, writes the build folder's
+# Testing/Temporary/LastTest.log, the log of the run this test is part of.
+listed="$work/listed"
+mkdir -p "$listed"
+(cd "$build" && find . -name CTestTestfile.cmake -exec cp --parents {} "$listed" \;)
+unit_tests=$(ctest --test-dir "$listed" -N -L 'conversion|sound|widget' -LE e2e | awk '/Test +#/ { print $3 }')
+[[ -n "$unit_tests" ]] || fail "no unit or widget tests listed in $build"
+for test in $unit_tests; do
     grep -qE "Test +#[0-9]+: $test \.+ +Passed" "$work/first.log" ||
         fail "the package build did not run $test, or it failed"
 done

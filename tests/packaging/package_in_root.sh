@@ -5,9 +5,9 @@
 # SPDX-License-Identifier: MIT
 
 # Run inside a throwaway minimal root by debian_package_test.sh: builds the
-# packages with the build-time tests into OUT/first, again without them into
-# OUT/second, then runs autopkgtest on the first build with the null
-# virtualisation (the root is the test bed). Logs go to OUT.
+# packages with the nocheck build profile into OUT/nocheck, then again with
+# the build-time tests into OUT/first, then runs autopkgtest on that build
+# with the null virtualisation (the root is the test bed). Logs go to OUT.
 # Usage: package_in_root.sh OUT
 set -euo pipefail
 out=$1
@@ -29,10 +29,17 @@ run_logged() {
     }
 }
 
+# First with the nocheck profile, as Debian's cross and bootstrap builders
+# build it, in the root as it is: only the Build-Depends the profile leaves
+# are installed (no GoogleTest), and no test is built or run.
+run_logged nocheck.log 1200 env DEB_BUILD_PROFILES=nocheck scripts/package.sh "$out/nocheck"
+if grep -qE 'Test +#[0-9]+:|BUILD_TESTING=ON' "$out/nocheck.log"; then
+    echo "FAIL: the build with the nocheck profile configured or ran the tests (log: nocheck.log)" >&2
+    exit 1
+fi
+echo "ok - the source and binary packages build with the nocheck profile, without GoogleTest, and run no tests"
 run_logged first.log 1200 scripts/package.sh "$out/first"
-echo "ok - the source and binary packages build in a root with only the Build-Depends"
-run_logged second.log 1200 env DEB_BUILD_OPTIONS=nocheck scripts/package.sh "$out/second"
-echo "ok - and again, without the build-time tests"
+echo "ok - and with every Build-Depends, running the build-time tests"
 run_logged autopkgtest-install.log 600 env DEBIAN_FRONTEND=noninteractive \
     apt-get install -y -qq --no-install-recommends autopkgtest
 run_logged autopkgtest.log 600 autopkgtest "$out"/first/key-converter_*.changes -- null

@@ -172,7 +172,11 @@ TEST(Render, SoundsHaveTheirLengthsAndNoClicks)
 }
 
 // A note carries on a small speaker: its fundamental where it belongs, its
-// second and third harmonics within 30 dB of it, and it dies away.
+// second and third harmonics within 30 dB of it, and it dies away. It sounds
+// as a soft struck string: the second harmonic about half the fundamental
+// (-7 dB over the note), the third about a quarter (-12 dB), each within the
+// 3 dB an ear tells a voice by, and every harmonic softer than the one below
+// it. A thinner voice, near a sine, or a brighter or hollow one fails.
 TEST(Render, ANoteIsAFundamentalWithHarmonicsThatDiesAway)
 {
     for (const double note : {220.0, 261.626, 493.883, 698.456}) {
@@ -193,6 +197,24 @@ TEST(Render, ANoteIsAFundamentalWithHarmonicsThatDiesAway)
         for (const int harmonic : {2, 3}) {
             const double level = magnitudeAt(samples, from, length, note * harmonic) / loudest;
             EXPECT_GT(decibels(level), -30) << "harmonic " << harmonic;
+        }
+        struct Balance
+        {
+            int harmonic;
+            double decibels; // against the fundamental, over the note
+        };
+        for (const Balance &wanted : {Balance{2, -7}, Balance{3, -12}}) {
+            const double level =
+                decibels(magnitudeAt(samples, from, length, note * wanted.harmonic) / loudest);
+            EXPECT_NEAR(level, wanted.decibels, 3)
+                << "harmonic " << wanted.harmonic << " at " << level << " dB of the fundamental";
+        }
+        double below = loudest;
+        for (const int harmonic : {2, 3, 4, 5}) {
+            const double magnitude = magnitudeAt(samples, from, length, note * harmonic);
+            EXPECT_LT(magnitude, below)
+                << "harmonic " << harmonic << " is louder than the one below";
+            below = magnitude;
         }
         const auto rmsAround = [&samples](std::size_t centre) {
             double sum = 0;

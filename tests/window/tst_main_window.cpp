@@ -76,6 +76,11 @@ private slots:
     void everyWriteIsAnnouncedWhereverFocusIs_data();
     void everyWriteIsAnnouncedWhereverFocusIs();
     void theSoundLineIsAnnouncedAsItChanges();
+    void theLineGoesWithTheSound_data();
+    void theLineGoesWithTheSound();
+    void whyNothingIsHeardGoesWithTheNextRequest_data();
+    void whyNothingIsHeardGoesWithTheNextRequest();
+    void pReleasedInAnotherWindowPlaysAgain();
     void displayReadsWholeByLineWordAndCharacter();
     void displayReadsAsAReaderExpectsAtEveryOffset_data();
     void displayReadsAsAReaderExpectsAtEveryOffset();
@@ -89,6 +94,7 @@ private:
     QLineEdit *display() const { return window->findChild<QLineEdit *>(); }
     QLabel *backdrop() const { return window->findChild<QLabel *>(); }
     QAccessibleInterface *announcer() const;
+    QLabel *soundLine() const;
 
     std::unique_ptr<MainWindow> window;
     std::unique_ptr<DialogWatcher> dialogs;
@@ -119,6 +125,15 @@ QAccessibleInterface *TestMainWindow::announcer() const
     for (int i = 0; i < root->childCount(); ++i)
         if (root->child(i)->role() == QAccessible::Notification)
             return root->child(i);
+    return nullptr;
+}
+
+// The line below the keypad: what plays, or why nothing is heard.
+QLabel *TestMainWindow::soundLine() const
+{
+    for (QLabel *label : window->findChildren<QLabel *>(Qt::FindDirectChildrenOnly))
+        if (label != backdrop())
+            return label;
     return nullptr;
 }
 
@@ -1010,6 +1025,140 @@ void TestMainWindow::onlyTheDisplayExposesTheDisplayText()
     }
     holders.removeDuplicates();
     QCOMPARE(holders, QStringList{QStringLiteral("QLineEdit")});
+}
+
+// A desktop without sound: no server answers, and every play ends by saying so.
+struct NoSoundServer
+{
+    NoSoundServer() { qputenv("PULSE_SERVER", "unix:/nonexistent/key-converter-test"); }
+    ~NoSoundServer() { qunsetenv("PULSE_SERVER"); }
+    NoSoundServer(const NoSoundServer &) = delete;
+    NoSoundServer &operator=(const NoSoundServer &) = delete;
+};
+
+void TestMainWindow::theLineGoesWithTheSound_data()
+{
+    QTest::addColumn<int>("key"); // through the window system, as a keyboard's
+    QTest::addColumn<QString>("clicked");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("Escape") << int(Qt::Key_Escape) << QString() << QStringLiteral("c小调");
+    QTest::newRow("a note's key") << int(Qt::Key_D) << QString() << QStringLiteral("D");
+    QTest::newRow("a mode's key") << int(Qt::Key_Down) << QString()
+                                  << QStringLiteral("c小调转成小调");
+    QTest::newRow("a note clicked") << 0 << QStringLiteral("D") << QStringLiteral("D");
+    QTest::newRow("convert clicked") << 0 << convert << QStringLiteral("c小调");
+}
+
+// Whatever ends the sound ends what the line says of it, on the screen and
+// for a screen reader reviewing the window: nothing goes on saying what
+// plays over silence.
+void TestMainWindow::theLineGoesWithTheSound()
+{
+    QFETCH(int, key);
+    QFETCH(QString, clicked);
+    QFETCH(QString, shown);
+    const NoSoundServer noServer;
+    QAccessibleInterface *notification = announcer();
+    QVERIFY(notification);
+    QLabel *line = soundLine();
+    QVERIFY(line);
+
+    clickAll({QStringLiteral("E"), toMinor, convert});
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    QTest::keyClick(window->windowHandle(), Qt::Key_P);
+    const QString playing = QStringLiteral("试听：E大调 → 升c小调");
+    QCOMPARE(line->text(), playing);
+    QCOMPARE(notification->text(QAccessible::Name), playing);
+
+    // At once, before the player can say anything of the play.
+    if (key != 0)
+        QTest::keyClick(window->windowHandle(), Qt::Key(key));
+    else
+        click(clicked);
+    const auto saysNothingOfThePlay = [&] {
+        return !line->isVisible() && !notification->text(QAccessible::Name).startsWith(u"试听");
+    };
+    QVERIFY2(saysNothingOfThePlay(),
+             qPrintable(QStringLiteral("the line shows '%1' (%2), the screen reader finds '%3'")
+                            .arg(line->text(), line->isVisible() ? u"shown" : u"hidden",
+                                 notification->text(QAccessible::Name))));
+    QTRY_COMPARE(window->displayText(), shown);
+    // What the player says later of the stopped play changes nothing.
+    QTest::qWait(300);
+    QVERIFY2(!line->isVisible(), qPrintable(line->text()));
+    QVERIFY(saysNothingOfThePlay());
+}
+
+void TestMainWindow::whyNothingIsHeardGoesWithTheNextRequest_data()
+{
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("a note") << QStringLiteral("D") << QStringLiteral("D");
+    QTest::newRow("a mode") << toMinor << QStringLiteral("c小调转成小调");
+    QTest::newRow("convert") << convert << QStringLiteral("c小调");
+    QTest::newRow("smiley") << smiley << QStringLiteral("^_^开心");
+}
+
+// Why a play was not heard belongs to the play: the next request clears it,
+// below the keypad and for a screen reader.
+void TestMainWindow::whyNothingIsHeardGoesWithTheNextRequest()
+{
+    QFETCH(QString, caption);
+    QFETCH(QString, shown);
+    const NoSoundServer noServer;
+    QAccessibleInterface *notification = announcer();
+    QVERIFY(notification);
+    QLabel *line = soundLine();
+    QVERIFY(line);
+
+    clickAll({QStringLiteral("E"), toMinor, convert});
+    window->playKeys();
+    const QString why = QStringLiteral("没有声音：声音服务没有运行");
+    QTRY_COMPARE(line->text(), why);
+    QVERIFY(line->isVisible());
+
+    click(caption);
+    QCOMPARE(window->displayText(), shown);
+    QVERIFY2(
+        !line->isVisible(),
+        qPrintable(QStringLiteral("the line still says '%1' under '%2'").arg(line->text(), shown)));
+    QVERIFY2(notification->text(QAccessible::Name) != why,
+             "the screen reader still finds why the last play was not heard");
+}
+
+// P held while the user switches to another window (Alt+Tab) is released
+// there: back in the window, the next P plays.
+void TestMainWindow::pReleasedInAnotherWindowPlaysAgain()
+{
+    const NoSoundServer noServer;
+    QLabel *line = soundLine();
+    QVERIFY(line);
+    clickAll({QStringLiteral("E"), toMinor, convert});
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+
+    QTest::keyPress(window->windowHandle(), Qt::Key_P);
+    const QString playing = QStringLiteral("试听：E大调 → 升c小调");
+    QCOMPARE(line->text(), playing);
+    QTRY_COMPARE(line->text(), QStringLiteral("没有声音：声音服务没有运行"));
+
+    QWidget other;
+    other.setGeometry(window->geometry().translated(300, 0));
+    other.show();
+    other.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&other));
+    QTest::keyRelease(other.windowHandle(), Qt::Key_P);
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+
+    QTest::qWait(20); // a new press, not a held key's repeat
+    QTest::keyPress(window->windowHandle(), Qt::Key_P);
+    QVERIFY2(line->text() == playing,
+             qPrintable(QStringLiteral("back in the window, P plays nothing: the line says '%1'")
+                            .arg(line->text())));
+    QTest::keyRelease(window->windowHandle(), Qt::Key_P);
+    QTRY_COMPARE(line->text(), QStringLiteral("没有声音：声音服务没有运行"));
 }
 
 // Hovering the display over a result shows the spelled key with the

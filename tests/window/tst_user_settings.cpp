@@ -297,6 +297,49 @@ void TestUserSettings::everyTextShowsWholeAtTheUsersFontSize()
     });
     window->press(toMinor);
     QCOMPARE(dialogs.take().size(), 1);
+
+    // The line below the keypad: what each of the fourteen results plays,
+    // and why nothing is heard (no server answers here), all of it.
+    qputenv("PULSE_SERVER", "unix:/nonexistent/key-converter-test");
+    QLabel *line = nullptr; // the backdrop, the other label, fills its background
+    for (QLabel *label : window->findChildren<QLabel *>(Qt::FindDirectChildrenOnly))
+        if (!label->autoFillBackground())
+            line = label;
+    QVERIFY(line != nullptr);
+    // What is cut off the line's text, said; nothing when it shows whole.
+    const auto cutOff = [&line] {
+        const QImage image = line->grab().toImage();
+        const QRect ink = inkBox(image, image.rect());
+        const QSize whole = wholeInk(line->text(), line->font(), image.devicePixelRatio());
+        const int slack = qCeil(image.devicePixelRatio());
+        if (std::abs(ink.width() - whole.width()) <= slack &&
+            std::abs(ink.height() - whole.height()) <= slack)
+            return QString();
+        return QStringLiteral("'%1': ink %2x%3, whole %4x%5 in %6x%7")
+            .arg(line->text())
+            .arg(ink.width())
+            .arg(ink.height())
+            .arg(whole.width())
+            .arg(whole.height())
+            .arg(line->width())
+            .arg(line->height());
+    };
+    for (const char *letter : {"C", "D", "E", "F", "G", "A", "B"}) {
+        const QString note = QString::fromLatin1(letter);
+        for (const QString &mode : {toMinor, QStringLiteral("转成大调")}) {
+            for (const QString &caption : {note, mode, QStringLiteral("转换")})
+                window->press(caption);
+            window->playKeys();
+            QVERIFY2(line->isVisible() && line->text().startsWith(QStringLiteral("试听：")),
+                     qPrintable(note + mode + QStringLiteral(": ") + line->text()));
+            const QString cut = cutOff();
+            QVERIFY2(cut.isEmpty(), qPrintable(cut));
+        }
+    }
+    QTRY_COMPARE(line->text(), QStringLiteral("没有声音：声音服务没有运行"));
+    const QString cut = cutOff();
+    QVERIFY2(cut.isEmpty(), qPrintable(cut));
+    qunsetenv("PULSE_SERVER");
 }
 
 void TestUserSettings::theBandFollowsThePalette_data()

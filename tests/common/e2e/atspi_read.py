@@ -5,7 +5,9 @@
 it (inside a Wayland compositor): one line per top-level window,
 "window NAME", and "display TEXT" for the display field. With --press, first
 presses the buttons of the given accessible names in turn, as a screen
-reader's user does. A label shown in a window adds "label TEXT". With
+reader's user does. A label shown in a window adds "label TEXT", and a
+notification that holds a text (what the window last said to a screen
+reader, still there for a review) "notification TEXT". With
 --until LINE, reads again until LINE is among what it reads (ten seconds at
 the most), in one process.
 Usage: atspi_read.py APP_ID [--press NAME... | --until LINE]"""
@@ -69,6 +71,8 @@ def read():
             elif (node.getRole() == pyatspi.ROLE_LABEL and node.name
                   and node.getState().contains(pyatspi.STATE_SHOWING)):
                 lines.append("label " + node.name)
+            elif node.getRole() == pyatspi.ROLE_NOTIFICATION and node.name:
+                lines.append("notification " + node.name)
     return lines
 
 

@@ -40,6 +40,12 @@ start_sound_server() {
         ;;
     esac
     sound_log() { tail -n 20 "$XDG_RUNTIME_DIR/$server.log"; }
+    # Nothing asks the server before its socket is there: a client (pactl)
+    # makes the runtime directory's pulse folder when it finds none, and
+    # pipewire-pulse, which looks for that folder and then makes it, gives up
+    # when the folder appears in between ("mkdir() ... failed: File exists").
+    pulse_listens() { [[ -S "$XDG_RUNTIME_DIR/pulse/native" ]]; }
+    wait_for --within 30 --detail sound_log "$server did not start" pulse_listens
     wait_for --within 30 --detail sound_log "$server did not start" sound_server_answers
     if [[ "$server" == pipewire && "$sink" != --no-sink ]]; then
         # PipeWire 1.6 answers before it can make a sink ("Not supported").

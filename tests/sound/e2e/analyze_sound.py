@@ -30,9 +30,14 @@ Prints one line a finding. Exits 0 when the recording is right, 2 when it is
 right but for the server's underruns (told on lines starting 'UNDERRUN'), 1
 on a fault of the program's, 3 when the server changed the sound after its
 silence so that there is nothing to judge (lines starting 'DISTURBED'), or
-the phrase's start is not found exactly ('UNFOUND'), 4 when the sound is right
-but came later than WITHIN, or nothing is heard within 2 s of the key (lines
-starting 'LATE')."""
+the phrase's start is not found exactly ('UNFOUND'), or a stop's fade is
+silent to its end ('UNFADED': the program's own cut sounds so, and only a
+listening made again that hears the fade whole tells it from a server's
+silence), 4 when the sound is right but came later than WITHIN, or nothing is
+heard within 2 s of the key (lines starting 'LATE').
+
+A server's silence never changes a pitch: a first sound of another pitch
+than the phrase's is the program's fault, however the rest is heard."""
 import sys
 
 import numpy as np
@@ -45,6 +50,7 @@ FADE = RATE * 15 // 1000  # the program's fade, within the 20 ms it may take
 failures = []
 underruns = []
 disturbed = []  # where the sound after a server's silence was not the program's exactly
+unfaded = []  # a stop's fade silent to its end, from where
 late = []  # what came later than a quiet machine allows, the load considered
 
 
@@ -73,7 +79,11 @@ def finish():
     for at in disturbed:
         print("DISTURBED: after the server's silence the sound went on changed, at %.3f s "
               "(a server catching up after an underrun resamples): nothing to judge by" % (at / RATE))
-    sys.exit(3 if disturbed else 2 if underruns else 0)
+    for at, length in unfaded:
+        print("UNFADED: the fade is silent from %.3f s to its end (%d of its samples): a cut of the "
+              "program's, or a server's silence where it ends; to be heard whole in a listening "
+              "made again" % (at / RATE, length))
+    sys.exit(3 if disturbed or unfaded else 2 if underruns else 0)
 
 
 recorded = np.fromfile(sys.argv[1], dtype="<i2").astype(np.int64)
@@ -118,6 +128,24 @@ def first_phrase(after, within):
     lead = int(np.argmax(np.abs(phrase) > 64))
     around = after + int(audible[0]) - lead
     return find_phrase(around - 2 * WINDOW, around + 2 * WINDOW)
+
+
+def first_pitch(after):
+    """The strongest frequency of the first sound heard within 2 s of `after`,
+    over 150 ms from 30 ms into it (every note lasts 220 ms), refined
+    between bins; None if nothing is heard."""
+    audible = np.nonzero(np.abs(recorded[max(after, 0):after + 2 * RATE]) > 64)[0]
+    if not len(audible):
+        return None
+    begin = max(after, 0) + int(audible[0]) + RATE * 30 // 1000
+    part = recorded[begin:begin + RATE * 150 // 1000].astype(np.float64)
+    if len(part) < RATE // 20:
+        return None
+    size = 1 << 20
+    spectrum = np.abs(np.fft.rfft(part * np.hanning(len(part)), size))
+    i = int(np.argmax(spectrum[1:-1])) + 1
+    a, b, c = np.log(spectrum[i - 1:i + 2] + 1e-12)
+    return (i + 0.5 * (a - c) / (a - 2 * b + c)) * RATE / size
 
 
 def follow(offset, begin=0):
@@ -205,6 +233,13 @@ if how != "music":
         if np.max(np.abs(recorded[max(first_key, 0):first_key + 2 * RATE]), initial=0) <= 64:
             on_time(False, "the phrase starts within 2 s of the key: nothing heard")
         else:
+            # A server's silence takes sound away but never changes its
+            # pitch: another pitch is another phrase, the program's fault.
+            heard_pitch, intended = first_pitch(first_key), min(expected[0][0])
+            if heard_pitch is not None and abs(heard_pitch - intended) / intended > 0.005:
+                check(False, "the first sound is the phrase's: %.2f Hz heard, %.2f Hz intended "
+                      "(another phrase than the one of the result on show)" % (heard_pitch, intended))
+                finish()
             print("UNFOUND: sound within 2 s of the key, but not the phrase's start sample for sample",
                   flush=True)
             sys.exit(3)
@@ -245,15 +280,31 @@ else:
         if fits.all():
             fade_at = begin
             break
-    check(fade_at is not None,
-          "the first play fades out over 15 ms from where it was, with no cut (it parts at %s)" % t(cut))
     if fade_at is None:
+        check(False, "the first play fades out over 15 ms from where it was, with no cut (it parts at %s)"
+              % t(cut))
         finish()
     old = phrase[fade_at - shifted:fade_at - shifted + FADE]
     model = np.round(old * gain) + under
-    silenced = np.sum((np.abs(recorded[fade_at:fade_at + FADE]) <= TOLERANCE) & (np.abs(model) > TOLERANCE))
-    if silenced > 16:
-        underruns.append((fade_at, int(silenced), "into the fade"))
+    heard_fade = recorded[fade_at:fade_at + FADE]
+    # What the fade lacks: silence where it has sound.
+    lacking = (np.abs(heard_fade) <= TOLERANCE) & (np.abs(heard_fade - model) > TOLERANCE)
+    silenced = int(np.sum(lacking))
+    # A server's silence inside the fade leaves the rest of it to be heard;
+    # one that runs to its end sounds as the program's own cut does (the
+    # stream stopped mid-wave), and is never excused: only a listening made
+    # again in which the fade is heard whole passes.
+    last_lacking = int(np.nonzero(lacking)[0][-1]) if silenced else -1
+    heard_after = int(np.sum(np.abs(model[last_lacking + 1:]) > TOLERANCE))
+    if how == "stop" and silenced > 16 and heard_after < 16:
+        unfaded.append((fade_at + int(np.argmax(lacking)), silenced))
+        print("the first play is heard as rendered until %s; its fade is not heard to its end"
+              % t(fade_at + int(np.argmax(lacking))))
+    else:
+        check(True, "the first play fades out over 15 ms from where it was, with no cut (it parts at %s)"
+              % t(cut))
+        if silenced > 16:
+            underruns.append((fade_at, silenced, "into the fade, which is heard on after it"))
     faded = fade_at + FADE
     if how == "again":
         # The new play begins with the fade, and goes on whole after it.

@@ -8,17 +8,19 @@
 # records and numpy measures. C, Down, Return, then P: C major, then A minor,
 # each triad rising and then together, every recording the program's own
 # samples exactly (render_phrase) but for silence a busy server put in, and
-# right as music (pitches, lengths, loudness). P held down plays once; P again
-# starts over at once; Escape and a new note stop it; the line below the
-# keypad says what plays, then goes; Shift+F10 opens the display's menu, whose
-# 试听 plays; the stream closes after a play; on PipeWire the first sound
-# comes within 250 ms of the key (on a quiet machine: as much longer as the
-# machine is slower now).
+# right as music (pitches, lengths, loudness); the next result, c小调, as E
+# major, then C sharp minor. P held down plays once; P again starts over at
+# once; Escape and a new note stop it, the sound fading out whole; the line
+# below the keypad says what plays, then goes (when the phrase ends, on
+# Escape, on a new note), and a screen reader's review finds nothing of it
+# after; Shift+F10 opens the display's menu, whose 试听 plays; the stream
+# closes after a play; on PipeWire the first sound comes within 250 ms of the
+# key (on a quiet machine: as much longer as the machine is slower now).
 # Then what a desktop's sound can do wrong: no server, a server with nowhere
 # to play, one killed while playing, one stopped before or during a play. In
 # each, the window converts at once, one line below the keypad (and to a
-# screen reader) says why nothing is heard, nothing is heard late, and the
-# program ends with status 0.
+# screen reader) says why nothing is heard until the next result, nothing is
+# heard late, and the program ends with status 0.
 # Usage: sound_e2e.sh KEY_CONVERTER X_CLOSE_WINDOW APP_ID RENDER_PHRASE
 KEY_CONVERTER=$1
 X_CLOSE_WINDOW=$2
@@ -35,18 +37,33 @@ done
 /usr/bin/python3 -c 'import numpy' 2>/dev/null || fail "python3-numpy is not installed"
 need_pyatspi
 
-# C major, then A minor: each triad rising, then together; and the samples
-# the program plays for them.
+# C major, then A minor: each triad rising, then together; and for the next
+# result heard, E major, then C sharp minor.
 c_then_a=(261.626:0.22 329.628:0.22 391.995:0.22 261.626+329.628+391.995:0.6
     220.000:0.22 261.626:0.22 329.628:0.22 220.000+261.626+329.628:0.6)
+e_then_c_sharp=(329.628:0.22 415.305:0.22 493.883:0.22 329.628+415.305+493.883:0.6
+    277.183:0.22 329.628:0.22 415.305:0.22 277.183+329.628+415.305:0.6)
 playing_line="label 试听：C大调 → a小调"
+
+# What a listening expects to hear, the phrase of a result: PHRASE, the
+# samples the program plays for it, and SOUNDS, as music.
+hearing() {
+    PHRASE=$XDG_RUNTIME_DIR/$1.raw
+    case $1 in
+    a小调) SOUNDS=("${c_then_a[@]}") ;;
+    c小调) SOUNDS=("${e_then_c_sharp[@]}") ;;
+    esac
+}
 
 # One session a case: X with its buses, the program showing a小调.
 open_session() {
     start_xvfb
     start_a11y_bus
-    PHRASE=$XDG_RUNTIME_DIR/phrase.raw
-    "$RENDER_PHRASE" a小调 >"$PHRASE" || fail "render_phrase did not render a小调"
+    local result
+    for result in a小调 c小调; do
+        "$RENDER_PHRASE" "$result" >"$XDG_RUNTIME_DIR/$result.raw" || fail "render_phrase did not render $result"
+    done
+    hearing a小调
 }
 start_converted() {
     start_app
@@ -124,10 +141,12 @@ menu_listen() {
 # after its silence (PipeWire catching up resamples), nothing can be judged;
 # where the sound is right but late for the machine's load, the load may have
 # changed as it played; where nothing is heard yet 2 s after the key, or the
-# phrase's first 50 ms are not there exactly (a long silence of the server's
-# in them looks as a fault of the program's does): the listening is made
-# again, up to three in all. A fault of the program's fails at once, or, in
-# the phrase's start, in all three. Usage: listen WHAT HOW ACTION
+# phrase's first 50 ms are not there exactly, or a stop's fade is silent to
+# its end (a long silence of the server's there sounds as a fault of the
+# program's does: a missing fade is a click, and is never excused): the
+# listening is made again, up to three in all. A fault of the program's fails
+# at once, or, in the phrase's start and the fade's end, in all three. PHRASE
+# and SOUNDS say what is to be heard (hearing). Usage: listen WHAT HOW ACTION
 listen() {
     local what=$1 how=$2 action=$3 try analysis status within
     for try in 1 2 3; do
@@ -144,7 +163,7 @@ listen() {
         stop_recording
         status=0
         analysis=$(/usr/bin/python3 "$here/analyze_sound.py" "$XDG_RUNTIME_DIR/heard.raw" "$PHRASE" \
-            "$how" "$FIRST" "$SECOND" "$within" "${c_then_a[@]}") || status=$?
+            "$how" "$FIRST" "$SECOND" "$within" "${SOUNDS[@]}") || status=$?
         HEARD=$analysis
         case $status in
         0) return 0 ;;
@@ -153,7 +172,7 @@ listen() {
             return 0
             ;;
         3 | 4)
-            echo "- $what, listening $try: $(grep -E '^(UNDERRUN|DISTURBED|UNFOUND|LATE)' <<<"$analysis" | tr '\n' ' ')"
+            echo "- $what, listening $try: $(grep -E '^(UNDERRUN|DISTURBED|UNFOUND|UNFADED|LATE)' <<<"$analysis" | tr '\n' ' ')"
             # Nothing heard: a server that took more than a second to answer,
             # and the program, as it should, dropped the play and said so.
             if grep -q '^LATE: .*nothing heard' <<<"$analysis"; then
@@ -169,7 +188,7 @@ $analysis"
         esac
     done
     cp "$XDG_RUNTIME_DIR/heard.raw" "${TMPDIR:-/tmp}/sound_e2e-fault.raw"
-    fail "$what: in none of three listenings was the phrase heard exactly and on time: what a busy server does shows once, a fault of the program's every time (the last, ${TMPDIR:-/tmp}/sound_e2e-fault.raw: $(grep -E '^(DISTURBED|UNFOUND|LATE)' <<<"$analysis" | tr '\n' ' '))"
+    fail "$what: in none of three listenings was the phrase heard exactly and on time: what a busy server does shows once, a fault of the program's every time (the last, ${TMPDIR:-/tmp}/sound_e2e-fault.raw: $(grep -E '^(DISTURBED|UNFOUND|UNFADED|LATE)' <<<"$analysis" | tr '\n' ' '))"
 }
 
 # While the phrase plays, the line says what is heard.
@@ -177,7 +196,9 @@ read_playing_line() {
     got=$(read_program --until "$playing_line")
     grep -qxF "$playing_line" <<<"$got" || fail "while playing, the line does not say '${playing_line#label }': $got"
 }
-no_line() { ! grep -q '^label ' <<<"$(read_program)"; }
+# Nothing below the keypad, and nothing a screen reader's review finds of
+# what played (the notification may hold what the display said since).
+no_line() { ! grep -qE '^(label |notification (试听|没有声音))' <<<"$(read_program)"; }
 no_stream() { ! pactl list sink-inputs 2>/dev/null | grep -q 'application.name = "大小调转换器"'; }
 
 # 1. Heard through each server.
@@ -197,7 +218,7 @@ for server in pulseaudio pipewire; do
     sed "s/^/$server: /" <<<"$HEARD" | grep -v FIRST_SOUND
     # Once the phrase is over (the listening waited past its end): no line,
     # and no stream that would keep the server's output awake.
-    wait_for --within 1 "$server: the line stays after the phrase ended" no_line
+    wait_for --within 1 --detail read_program "$server: the line stays (shown or for a screen reader) after the phrase ended" no_line
     wait_for --within 1 "$server: the program's stream stays open after the play" no_stream
     echo "ok - $server: after the phrase the line is gone and the stream closed"
     delay=$(grep -oP 'FIRST_SOUND_DELAY=\K.*' <<<"$HEARD")
@@ -215,11 +236,19 @@ for server in pulseaudio pipewire; do
     echo "ok - $server: P again fades the first play and starts over: $(grep -E 'new play|fades out' <<<"$HEARD" | tr '\n' ' ')"
     listen "$server, Escape while playing" stop p_then_escape
     echo "ok - $server: Escape stops it: $(grep -E '^silent|fades out' <<<"$HEARD" | tr '\n' ' ')"
+    wait_for --within 1 --detail read_program "$server: after Escape the line still says what played" no_line
     listen "$server, a note while playing" stop p_then_note
     expect_display "E" "$server: E while playing"
     echo "ok - $server: a new note stops it: $(grep -E '^silent' <<<"$HEARD")"
+    wait_for --within 1 --detail read_program "$server: after a new note the line still says what played" no_line
+    echo "ok - $server: after Escape and after a new note, nothing says what played"
     keys Down Return
     expect_display "c小调" "$server: E, Down, Return"
+    # A new result is heard as itself, not as the one heard before it.
+    hearing c小调
+    listen "$server, the next result, c小调" once press_p
+    hearing a小调
+    echo "ok - $server: after a小调, P on c小调 plays E major, then C sharp minor"
     keys c Down Return
     expect_display "a小调" "$server: C, Down, Return again"
     listen "$server, 试听 in the display's menu" once menu_listen
@@ -287,6 +316,9 @@ while IFS='|' read -r fault server_runs during message; do
     shown=$(display_text)
     [[ "$shown" == "c小调" ]] || fail "$fault: E, Down, Return while the sound fails show '$shown'"
     echo "ok - $fault: E, Down, Return convert at once while the sound fails"
+    # Why the last play was not heard goes with the result it was about.
+    wait_for --within 1 --detail read_program "$fault: '$message' stays under the new result" no_line
+    echo "ok - $fault: the new result clears '$message'"
     keys c Down Return
     if [[ $during == stop-* ]]; then
         # About a second, as the player gives up; the reader takes its time.
