@@ -2,53 +2,22 @@
 //
 // SPDX-License-Identifier: MIT
 
-// What the player and its output thread share, for each platform's output.
+// What every platform's output shares: the samples of a play, how a play
+// fades out, and what a failure says.
 
 #pragma once
 
 #include "sound_player.h"
 
 #include <chrono>
-#include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
-#include <mutex>
-#include <optional>
+#include <vector>
 
 namespace keyconv::sound {
 
 using Clock = std::chrono::steady_clock;
-
-// A play the caller asked for and the thread has not begun.
-struct PlayRequest
-{
-    unsigned play = 0;
-    std::vector<Tone> tones;
-    Clock::time_point askedAt;
-};
-
-// The thread keeps this alive for as long as it runs, which may be past the
-// player's end when a stopped server holds it.
-struct SoundPlayer::Shared
-{
-    std::mutex mutex;
-    std::condition_variable changed;
-    Listener listener;               // emptied when the player goes
-    std::optional<PlayRequest> job;  // the newest play not yet begun
-    bool stopAsked = false;          // fade out what plays
-    unsigned generation = 0;         // counts plays and stops asked for
-    std::function<void()> interrupt; // wakes the thread where it waits on the output
-    bool threadStarted = false;
-    bool threadEnded = false;
-    bool quitting = false;
-
-    // Called with the mutex held: the listener hears of the newest play only.
-    void tell(unsigned playNumber, Outcome outcome) const
-    {
-        if (listener && playNumber == generation)
-            listener(playNumber, outcome);
-    }
-};
 
 // How long an output may take to start a play, or may stall in the middle
 // of one, before the play is dropped: later, it would no longer belong to the
@@ -79,15 +48,8 @@ private:
 // desktop's language.
 const char *describe(Outcome outcome);
 
-// Tells the listener how a play went (a failure also on standard error, one
-// line); takes the shared mutex.
-void report(SoundPlayer::Shared &shared, unsigned play, Outcome outcome);
-
 // Lays the old sound, `held(i)` for its i-th sample from here on, fading out
 // over fadeSamples under the beginning of `next`.
 void fadeUnder(std::vector<std::int16_t> &next, const std::function<double(std::size_t)> &held);
-
-// The output's thread, one file per platform.
-void runOutput(const std::shared_ptr<SoundPlayer::Shared> &shared);
 
 } // namespace keyconv::sound

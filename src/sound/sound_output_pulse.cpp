@@ -8,7 +8,7 @@
 // holds from just past where it reads, starting with a fade from the very
 // samples it holds there: heard at once, and without a click.
 
-#include "player_shared.h"
+#include "output_thread.h"
 
 #include <pulse/context.h>
 #include <pulse/error.h>

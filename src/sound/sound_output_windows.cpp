@@ -8,7 +8,7 @@
 // play that replaces another, or a stop, is heard a moment later: the old
 // sound fades out from exactly where its last queued block ended.
 
-#include "player_shared.h"
+#include "output_thread.h"
 
 #include <windows.h>
 

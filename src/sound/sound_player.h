@@ -2,7 +2,7 @@
 //
 // SPDX-License-Identifier: MIT
 
-// Plays samples through the desktop's sound output, off the caller's thread.
+// Plays samples through the platform's sound output, off the caller's thread.
 
 #pragma once
 
@@ -28,11 +28,13 @@ enum class Outcome : std::uint8_t {
 };
 
 // Plays through the platform's sound output (PulseAudio's protocol, which
-// PipeWire serves too, or Windows' waveOut). The first play loads what it
-// needs and starts the one thread that talks to the output, so that a program
-// that never plays pays nothing for it, and a server that is slow to answer,
-// or stopped, never holds up the caller. A play the output cannot start, or
-// that stalls, within about a second is dropped rather than heard late.
+// PipeWire serves too, Windows' waveOut, or a browser's Web Audio). On the
+// desktop the first play loads what it needs and starts the one thread that
+// talks to the output, so that a program that never plays pays nothing for
+// it, and a server that is slow to answer, or stopped, never holds up the
+// caller; a browser plays on its own audio thread. A play the output cannot
+// start, or that stalls, within about a second is dropped rather than heard
+// late.
 class SoundPlayer
 {
 public:
@@ -52,6 +54,8 @@ public:
     // Fades out whatever plays, at once.
     void stop();
 
+    // What the player shares with its output, as each kind of output needs
+    // (output_thread.h, sound_output_web.cpp).
     struct Shared;
 
 private:
