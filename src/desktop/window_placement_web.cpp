@@ -21,7 +21,7 @@ namespace {
 
 // The page's page.js defines keyConverterWindowSize; a page of Qt's own has none.
 EM_JS(void, tellPageWindowSize, (int width, int height), {
-    if (typeof globalThis.keyConverterWindowSize == = "function")
+    if (typeof globalThis.keyConverterWindowSize == "function")
         globalThis.keyConverterWindowSize(width, height);
 });
 
