@@ -16,29 +16,78 @@ globalThis.keyConverterWindowSize = (width, height) => {
     screenArea.style.height = `${height}px`;
 };
 
-// Qt's control that turns its screen-reader elements on is named in
-// English and placed last; here it is named in Chinese and comes first.
-function nameScreenReaderControl(root) {
+// Qt puts its windows, and the hidden elements that screen readers meet, in
+// a shadow root of an element it adds to the page's area once the program
+// has started.
+function qtRoots() {
+    return [...screenArea.querySelectorAll("*")]
+        .map((element) => element.shadowRoot)
+        .filter((root) => root);
+}
+
+// Qt's control that turns its screen-reader elements on is named in English
+// ("Enable Screen Reader"); here it is named in Chinese and put first among
+// them (it is the first thing Tab reaches on the page). Qt 6.8 gives a line
+// edit's element no name: the display is named here as in the program.
+function nameScreenReaderElements(root) {
     for (const button of root.querySelectorAll("button")) {
         if (button.dataset.keyConverter || !/screen reader/i.test(button.textContent))
             continue;
         button.dataset.keyConverter = "screen-reader";
         button.textContent = "启用读屏支持";
-        button.setAttribute("aria-label", "启用读屏支持");
         button.parentElement.prepend(button);
+    }
+    for (const field of root.querySelectorAll('input[id$=".QLineEdit"]')) {
+        if (field.dataset.keyConverter)
+            continue;
+        field.dataset.keyConverter = "display";
+        field.setAttribute("aria-label", "调名显示");
+        field.readOnly = true;
     }
 }
 
-function watchForScreenReaderControl() {
-    const roots = [screenArea];
-    if (screenArea.shadowRoot)
-        roots.push(screenArea.shadowRoot);
-    for (const root of roots) {
-        nameScreenReaderControl(root);
-        new MutationObserver(() => nameScreenReaderControl(root))
+const watchedRoots = new WeakSet();
+
+function watchScreenReaderElements() {
+    for (const root of qtRoots()) {
+        if (watchedRoots.has(root))
+            continue;
+        watchedRoots.add(root);
+        nameScreenReaderElements(root);
+        new MutationObserver(() => nameScreenReaderElements(root))
             .observe(root, { childList: true, subtree: true });
     }
 }
+new MutationObserver(watchScreenReaderElements)
+    .observe(screenArea, { childList: true, subtree: true });
+
+// The page is the window: when the focus falls to the page itself (Qt 6.8
+// leaves it there when the display's menu closes, and a click beside the
+// window puts it there), it goes back to the topmost of the program's
+// windows, so that the keys keep working.
+function focusProgram() {
+    if (document.activeElement !== document.body)
+        return;
+    const canvases = qtRoots().flatMap((root) => [...root.querySelectorAll(".qt-window canvas")])
+        .filter((canvas) => canvas.getClientRects().length);
+    canvases.at(-1)?.focus({ preventScroll: true });
+}
+screenArea.addEventListener("focusout", (event) => {
+    if (!event.relatedTarget)
+        setTimeout(focusProgram);
+});
+document.addEventListener("pointerup", () => setTimeout(focusProgram));
+
+// Called by the program with what it announces (a press, a result, the
+// sound line): spoken by the page's live region, emptied first so that the
+// same words said again are spoken again.
+const announcements = document.getElementById("announcements");
+globalThis.keyConverterAnnounce = (text) => {
+    announcements.textContent = "";
+    requestAnimationFrame(() => {
+        announcements.textContent = text;
+    });
+};
 
 async function start() {
     try {
@@ -48,7 +97,6 @@ async function start() {
                 entryFunction: globalThis.key_converter_entry,
                 onLoaded: () => {
                     statusLine.hidden = true;
-                    watchForScreenReaderControl();
                 },
                 onExit: (exit) => {
                     statusLine.hidden = false;
