@@ -97,6 +97,7 @@ async function start() {
                 entryFunction: globalThis.key_converter_entry,
                 onLoaded: () => {
                     statusLine.hidden = true;
+                    keepForOffline();
                 },
                 onExit: (exit) => {
                     statusLine.hidden = false;
@@ -111,6 +112,12 @@ async function start() {
     }
 }
 
-if ("serviceWorker" in navigator)
-    navigator.serviceWorker.register("sw.js").catch(() => {});
+// The worker that keeps the page for offline use copies all of its files:
+// registered a second after the program has loaded, so that the copy does
+// not hold up the window's first paint (bench/README.md).
+function keepForOffline() {
+    if ("serviceWorker" in navigator)
+        setTimeout(() => navigator.serviceWorker.register("sw.js").catch(() => {}), 1000);
+}
+
 start();
