@@ -5,6 +5,8 @@
 
 #include "accessibility.h"
 
+#include "page_announcement.h"
+
 #include <QAccessibleWidget>
 #include <QLabel>
 #include <QLineEdit>
@@ -278,6 +280,7 @@ void Announcer::announce(const QString &text)
     setAccessibleName(text);
     QAccessibleEvent shown(this, QAccessible::ObjectShow);
     QAccessible::updateAccessibility(&shown);
+    announceOnPage(text);
 }
 
 void Announcer::withdraw(const QString &text)

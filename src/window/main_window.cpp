@@ -13,6 +13,7 @@
 #include "listening.h"
 #include "modal_dialog.h"
 #include "signature_picture.h"
+#include "touch_gestures.h"
 #include "window_colours.h"
 
 #include <QApplication>
@@ -122,6 +123,9 @@ MainWindow::MainWindow(QWidget *parent)
     connect(contentEntry, &QLineEdit::customContextMenuRequested, this,
             &MainWindow::showDisplayMenu);
     new keyconv::SignatureToolTip(contentEntry);
+    // Touch has no hover and no right button: a tap shows the tooltip and a
+    // long press opens the menu.
+    new keyconv::TouchGestures(contentEntry);
     connect(this, &MainWindow::displayTextChanged, contentEntry, [this](const QString &text) {
         contentEntry->setText(text);
         // The display keeps the bare letter; the tooltip spells the key out.

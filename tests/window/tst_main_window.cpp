@@ -16,10 +16,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointingDevice>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStyleOptionButton>
 #include <QTest>
+#include <QToolTip>
 
 namespace {
 
@@ -86,6 +88,9 @@ private slots:
     void displayReadsAsAReaderExpectsAtEveryOffset();
     void onlyTheDisplayExposesTheDisplayText();
     void displayTooltipShowsTheSignature();
+    void touchOnTheDisplayShowsWhatHoverAndRightClickDo_data();
+    void touchOnTheDisplayShowsWhatHoverAndRightClickDo();
+    void tapsPressTheButtons();
 
 private:
     QPushButton *button(const QString &caption) const;
@@ -95,6 +100,7 @@ private:
     QLabel *backdrop() const { return window->findChild<QLabel *>(); }
     QAccessibleInterface *announcer() const;
     QLabel *soundLine() const;
+    void touch(QWidget *target, QPoint at, QPoint moveBy, int holdMilliseconds);
 
     std::unique_ptr<MainWindow> window;
     std::unique_ptr<DialogWatcher> dialogs;
@@ -1189,6 +1195,85 @@ void TestMainWindow::displayTooltipShowsTheSignature()
     click(toMajor);
     hover();
     QTRY_VERIFY(!shownToolTip());
+}
+
+// A finger on `target`: down at `at`, moved by `moveBy`, held, then lifted.
+void TestMainWindow::touch(QWidget *target, QPoint at, QPoint moveBy, int holdMilliseconds)
+{
+    static QPointingDevice *const screen =
+        QTest::createTouchDevice(QInputDevice::DeviceType::TouchScreen);
+    QWidget *top = target->window();
+    const QPoint down = target->mapTo(top, at);
+    QTest::touchEvent(top, screen).press(0, down, top);
+    if (!moveBy.isNull()) {
+        QTest::qWait(50);
+        QTest::touchEvent(top, screen).move(0, down + moveBy, top);
+    }
+    QTest::qWait(holdMilliseconds);
+    QTest::touchEvent(top, screen).release(0, down + moveBy, top);
+}
+
+void TestMainWindow::touchOnTheDisplayShowsWhatHoverAndRightClickDo_data()
+{
+    QTest::addColumn<QPoint>("moveBy");
+    QTest::addColumn<int>("hold");
+    QTest::addColumn<bool>("tooltip");
+    QTest::addColumn<bool>("menu");
+    QTest::newRow("tap") << QPoint() << 80 << true << false;
+    QTest::newRow("tap with a tremble") << QPoint(2, 1) << 80 << true << false;
+    QTest::newRow("long press") << QPoint() << 800 << false << true;
+    QTest::newRow("long press with a tremble") << QPoint(2, 1) << 800 << false << true;
+    QTest::newRow("swipe") << QPoint(40, 0) << 80 << false << false;
+    QTest::newRow("held, then moved away") << QPoint(40, 0) << 800 << false << false;
+}
+
+// Touch has no hover and no right button: a tap on a result shows the
+// tooltip's spelled key and staff, and a finger held still opens the menu,
+// which stays open when the finger lifts. A finger that moves does neither.
+void TestMainWindow::touchOnTheDisplayShowsWhatHoverAndRightClickDo()
+{
+    QFETCH(QPoint, moveBy);
+    QFETCH(int, hold);
+    QFETCH(bool, tooltip);
+    QFETCH(bool, menu);
+    clickAll({QStringLiteral("E"), toMinor, convert});
+    QToolTip::hideText();
+    QTRY_VERIFY(!shownToolTip());
+
+    touch(display(), QPoint(30, 10), moveBy, hold);
+    // Whatever is to come has come within the tooltip's own short delay.
+    QTest::qWait(200);
+    QLabel *tip = shownToolTip();
+    QCOMPARE(tip != nullptr, tooltip);
+    if (tip) {
+        QVERIFY(tip->text().contains(QStringLiteral("升c小调，4个升号")));
+        QVERIFY(tip->text().contains(QStringLiteral("<img src=\"data:image/png;base64,")));
+    }
+    auto *opened = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+    QCOMPARE(opened != nullptr, menu);
+    if (opened) {
+        QStringList entries;
+        for (const QAction *action : opened->actions())
+            entries << action->text();
+        QCOMPARE(entries, (QStringList{QStringLiteral("复制"), QStringLiteral("全选"),
+                                       QStringLiteral("试听")}));
+        QVERIFY2(opened->actions().at(2)->isEnabled(), "试听 for a result");
+        // At the finger, as a right click puts it at the pointer.
+        QCOMPARE(opened->pos(), display()->mapToGlobal(QPoint(30, 10)));
+        opened->close();
+    }
+    // A touch is not a mouse press: nothing selected, the text unchanged.
+    QVERIFY(!display()->hasSelectedText());
+    QCOMPARE(display()->text(), QStringLiteral("c小调"));
+    QToolTip::hideText();
+}
+
+// A tap on a button presses it, as a click does.
+void TestMainWindow::tapsPressTheButtons()
+{
+    for (const QString &caption : {QStringLiteral("C"), toMinor, convert})
+        touch(button(caption), button(caption)->rect().center(), QPoint(), 50);
+    QTRY_COMPARE(display()->text(), QStringLiteral("a小调"));
 }
 
 QTEST_MAIN(TestMainWindow)
