@@ -14,9 +14,11 @@
 #   key-converter-VERSION-windows-x64-setup.exe  an installer (NSIS; /S is silent)
 # Both are the same bytes in every build of one commit: every file and time
 # stamp in them is dated by the commit.
-# With --test, then runs them under Wine (tests/windows/wine_e2e.sh) and
-# builds the commit again in a clean clone, which must give the same bytes
-# (tests/windows/reproducible.sh); what the tests need is installed too.
+# With --test, then runs them under Wine (tests/windows/wine_e2e.sh), reads
+# the window through UI Automation under Debian 13's Wine
+# (tests/windows/uia_test.sh), and builds the commit again in a clean clone,
+# which must give the same bytes (tests/windows/reproducible.sh); what the
+# tests need is installed too.
 # With --out DIR, only builds, into DIR.
 # Usage: scripts/windows.sh [--test | --out DIR]   (as root, or with sudo)
 set -euo pipefail
@@ -107,4 +109,5 @@ trap 'rm -rf "$tools"' EXIT
 closer=$tools/x_close_window
 g++ -O2 -o "$closer" tests/common/e2e/x_close_window.cpp -lX11
 tests/windows/wine_e2e.sh "$out/$name.zip" "$out/$name-setup.exe" "$closer"
-tests/windows/reproducible.sh "$out/$name.zip" "$out/$name-setup.exe"
+"${sudo[@]}" tests/windows/uia_test.sh "$out/$name.zip"
+"${sudo[@]}" tests/windows/reproducible.sh "$out/$name.zip" "$out/$name-setup.exe"
