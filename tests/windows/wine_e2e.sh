@@ -60,6 +60,12 @@ ok() {
 }
 
 start_xvfb
+# Only the fonts a Windows has: Wine's own, and the prefix's. (Through
+# fontconfig Wine offers this machine's fonts too, FreeSerif among them,
+# which would stand in for a bundled font the program failed to load.)
+printf '<?xml version="1.0"?>\n<fontconfig><cachedir>%s/fontconfig</cachedir></fontconfig>\n' \
+    "$XDG_RUNTIME_DIR" >"$XDG_RUNTIME_DIR/fonts.conf"
+export FONTCONFIG_FILE=$XDG_RUNTIME_DIR/fonts.conf
 export WINEPREFIX=$XDG_RUNTIME_DIR/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 CLEANUP_STEPS+=('wineserver -k 2>/dev/null || true')
 timeout 180 wine wineboot --init >/dev/null 2>&1 || fail "wineboot did not make the prefix"
