@@ -300,9 +300,17 @@ close_windows_app "dark"
 theme 1
 
 # 6. The installer, silent: for this user, with no administrator.
-user_dir=$(wine cmd /c 'echo %LOCALAPPDATA%' 2>/dev/null | tr -d '\r')
-installed=$(winepath -u "$user_dir\\Programs\\key-converter" 2>/dev/null)
-menu=$(winepath -u "$(wine cmd /c 'echo %APPDATA%' 2>/dev/null | tr -d '\r')\\Microsoft\\Windows\\Start Menu\\Programs\\大小调转换器.lnk" 2>/dev/null)
+# (Where Windows keeps this user's programs and Start menu, asked of the prefix.)
+windows_path() {
+    local got
+    got=$(wine cmd /c "echo $1" 2>&1) || fail "cmd /c echo $1 failed: $got"
+    tr -d '\r' <<<"$got" | tail -n 1
+}
+user_dir=$(windows_path %LOCALAPPDATA%)
+installed=$(winepath -u "$user_dir\\Programs\\key-converter" 2>&1) || fail "winepath: $installed"
+menu=$(winepath -u "$(windows_path %APPDATA%)\\Microsoft\\Windows\\Start Menu\\Programs\\大小调转换器.lnk" 2>&1) ||
+    fail "winepath: $menu"
+echo "this user's programs: $user_dir\\Programs; the Start menu entry: $menu"
 key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\key-converter'
 machine_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\key-converter'
 # The registry value NAME of the uninstall entry (reg prints in the prefix's
