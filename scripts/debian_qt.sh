@@ -56,12 +56,17 @@ options=(
 case "$target" in
 windows)
     needs=(g++-mingw-w64-x86-64-posix)
-    # Debian's +dfsg source has no wintab headers (tablet events); no OpenGL
-    # and no Direct2D (DirectWrite 3 goes with it: Qt 6.4 fails to link it alone).
+    # Debian's +dfsg source has no wintab headers (tablet events); no OpenGL.
+    # Direct2D and DirectWrite as Qt 6.8 builds them by default: its font
+    # code compiles only with both (with Direct2D alone off,
+    # qwindowsfontdatabasebase.cpp fails on an incomplete
+    # QCustomFontFileLoader; with DirectWrite off too, qwindowsfontdatabase_p.h
+    # still names IDWriteFontFace).
     options+=(
         -DCMAKE_TOOLCHAIN_FILE="$checkout/packaging/windows/mingw-w64-x86_64.cmake"
         -DCMAKE_BUILD_TYPE=Release
-        -DFEATURE_opengl_dynamic=OFF -DINPUT_opengl=no -DFEATURE_direct2d=OFF -DFEATURE_directwrite3=OFF
+        -DFEATURE_opengl_dynamic=OFF -DINPUT_opengl=no
+        -DFEATURE_direct2d=ON -DFEATURE_directwrite=ON -DFEATURE_directwrite3=ON
     )
     ;;
 wasm)

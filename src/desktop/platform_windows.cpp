@@ -3,7 +3,7 @@
 // SPDX-License-Identifier: MIT
 
 // How the process meets a Windows desktop: Qt's windows platform is the only
-// one there, UI Automation finds every program without being asked, and the
+// one there (with GDI's fonts), UI Automation finds every program without being asked, and the
 // session needs nothing at the end; the music font comes with the program.
 
 #include "accessibility_bus.h"
@@ -14,12 +14,21 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFontDatabase>
+#include <QtGlobal>
 
 #include <algorithm>
 
 namespace keyconv {
 
-void choosePlatform() {}
+// Qt's windows platform, with GDI's font engine, as the program was drawn
+// before Qt 6.8 made DirectWrite's the default: under Wine, DirectWrite's
+// font fallback finds no Chinese font for the captions (they were blank),
+// where GDI's finds the one installed. A QT_QPA_PLATFORM of the user's wins.
+void choosePlatform()
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", QByteArrayLiteral("windows:fontengine=gdi"));
+}
 
 QString describeMissingPlatform(const QStringList &qtMessages)
 {

@@ -22,6 +22,9 @@ Usage: analyze_sound.py RECORDING PHRASE HOW FIRST SECOND WITHIN SOUND...
                fade, then silence
        music   only as music, where the path to the server converts the
                samples (Wine's audio): the sounds, their pitches and lengths
+       fadeout a key at SECOND stops the sound, where the path converts the
+               samples: by its shape, the sound falls away over the fade
+               with no cut, then silence (PHRASE and SOUND are not used)
   FIRST, SECOND: where the keys went down in the recording (SECOND: -1 for once)
   WITHIN: in how many ms of SECOND the new play must start (again), or all
     be silent (stop)
@@ -208,6 +211,41 @@ def describe_difference(offset, at):
         t(offset + at), t(at), recorded[offset + at] if offset + at < len(recorded) else 0,
         phrase[at] if at < len(phrase) else 0)
 
+
+if how == "fadeout":
+    # The samples are not the program's exactly here, so the stop is judged
+    # by its shape. The sound's level where the key stopped it; the fade, a
+    # raised cosine over 15 ms, ends it within 20 ms with no step larger than
+    # the tones' own; then silence. A cut, the sound ending at its level from
+    # one sample to the next, is a click.
+    loud = np.nonzero(np.abs(recorded[second_key:]) > 64)[0]
+    if not len(loud):
+        print("DISTURBED: nothing sounded after the stop key: nothing to judge by")
+        sys.exit(3)
+    end = second_key + int(loud[-1]) + 1
+    check(len(recorded) - end >= RATE // 5, "silence after the sound ends, to the end of the recording")
+    print("silent %.3f s after the key" % ((end - second_key) / RATE))
+    on_time(end - second_key <= within_ms * RATE // 1000,
+            "silent within %d ms of the key (%.3f s)" % (within_ms, (end - second_key) / RATE))
+    span = RATE * 20 // 1000
+    held = np.abs(recorded[max(end - span - RATE // 50, 0):end - span])
+    level = int(held.max(initial=0))
+    if level < 2000:
+        print("DISTURBED: the sound was quiet (peak %d) where the key stopped it: nothing to judge by" % level)
+        sys.exit(3)
+    steps = np.abs(np.diff(recorded[end - span - RATE // 10:end - span]))
+    natural = int(steps.max(initial=0))
+    fade = recorded[end - span:end + WINDOW]
+    step = int(np.abs(np.diff(fade)).max(initial=0))
+    quarter = span // 8
+    peaks = [int(np.abs(fade[i:i + quarter]).max(initial=0)) for i in range(0, span, quarter)]
+    print("the stop: peak %d before it, peaks over its last 20 ms %s; largest step %d in it, %d in the "
+          "sound before" % (level, " ".join(map(str, peaks)), step, natural))
+    check(peaks[-1] <= level * 0.3 and max(peaks[-2:]) <= level * 0.6,
+          "the sound fades out over its last 15 ms (peak %d of %d at its end)" % (peaks[-1], level))
+    check(step <= max(2 * natural, level // 4),
+          "no cut: no step in the fade larger than the sound's own (%d against %d)" % (step, natural))
+    finish()
 
 if how == "music":
     audible = np.nonzero(np.abs(recorded[first_key:]) > 64)[0]
