@@ -324,6 +324,15 @@ void TestUserSettings::everyTextShowsWholeAtTheUsersFontSize()
             .arg(line->width())
             .arg(line->height());
     };
+    // Why nothing is heard, after one play with time to fail.
+    for (const QString &caption :
+         {QStringLiteral("B"), QStringLiteral("转成大调"), QStringLiteral("转换")})
+        window->press(caption);
+    window->playKeys();
+    QTRY_COMPARE(line->text(), QStringLiteral("没有声音：声音服务没有运行"));
+    const QString cut = cutOff();
+    QVERIFY2(cut.isEmpty(), qPrintable(cut));
+    // What each result plays, as the line shows it at once.
     for (const char *letter : {"C", "D", "E", "F", "G", "A", "B"}) {
         const QString note = QString::fromLatin1(letter);
         for (const QString &mode : {toMinor, QStringLiteral("转成大调")}) {
@@ -336,9 +345,6 @@ void TestUserSettings::everyTextShowsWholeAtTheUsersFontSize()
             QVERIFY2(cut.isEmpty(), qPrintable(cut));
         }
     }
-    QTRY_COMPARE(line->text(), QStringLiteral("没有声音：声音服务没有运行"));
-    const QString cut = cutOff();
-    QVERIFY2(cut.isEmpty(), qPrintable(cut));
     qunsetenv("PULSE_SERVER");
 }
 
