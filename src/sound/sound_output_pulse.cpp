@@ -151,8 +151,14 @@ public:
                 shared->changed.wait(lock);
                 continue;
             }
+            // Prepared before the lock goes: preparing clears the loop's
+            // wake-ups, and a play or stop asked for after this check wakes
+            // the poll only if it comes after that (with nothing to play,
+            // the poll would otherwise wait for the server, for ever).
+            const bool prepared = pulse.prepare(loop, busy() ? busyPollMicroseconds : -1) >= 0;
             lock.unlock();
-            iterate(busy() ? busyPollMicroseconds : -1);
+            if (prepared && pulse.poll(loop) >= 0)
+                pulse.dispatch(loop);
             lock.lock();
         }
         lock.unlock();
