@@ -1140,11 +1140,18 @@ void TestMainWindow::pReleasedInAnotherWindowPlaysAgain()
     const NoSoundServer noServer;
     QLabel *line = soundLine();
     QVERIFY(line);
+    // P delivered at once, with nothing else handled before the line is
+    // read: with no server, a play's failure may come back within the
+    // moment QTest takes to process events after a key.
+    const auto pressP = [this] {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_P, Qt::NoModifier, QStringLiteral("p"));
+        QCoreApplication::sendEvent(window->windowHandle(), &press);
+    };
     clickAll({QStringLiteral("E"), toMinor, convert});
     window->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(window.get()));
 
-    QTest::keyPress(window->windowHandle(), Qt::Key_P);
+    pressP();
     const QString playing = QStringLiteral("试听：E大调 → 升c小调");
     QCOMPARE(line->text(), playing);
     QTRY_COMPARE(line->text(), QStringLiteral("没有声音：声音服务没有运行"));
@@ -1159,7 +1166,7 @@ void TestMainWindow::pReleasedInAnotherWindowPlaysAgain()
     QVERIFY(QTest::qWaitForWindowActive(window.get()));
 
     QTest::qWait(20); // a new press, not a held key's repeat
-    QTest::keyPress(window->windowHandle(), Qt::Key_P);
+    pressP();
     QVERIFY2(line->text() == playing,
              qPrintable(QStringLiteral("back in the window, P plays nothing: the line says '%1'")
                             .arg(line->text())));
