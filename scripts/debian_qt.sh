@@ -81,9 +81,6 @@ esac
 
 # The host's Qt tools (moc, rcc, uic) must be the version of the source.
 needs+=(dpkg-dev cmake ninja-build qt6-base-dev qt6-base-dev-tools xz-utils)
-installed() {
-    [[ "$(dpkg-query -W -f='${Status}' "$1" 2>/dev/null)" == "install ok installed" ]]
-}
 version=$(dpkg-query -W -f='${Version}' qt6-base-dev 2>/dev/null || true)
 key=$(printf '%s\n' "${options[@]}" | sed "s|$checkout|.|" | sha256sum | cut -c1-8)
 prefix="$cache/qt-$version-$target-$key"
@@ -93,15 +90,7 @@ if $cached_only; then
     exit 0
 fi
 
-missing=()
-for package in "${needs[@]}"; do
-    installed "$package" || missing+=("$package")
-done
-if ((${#missing[@]})); then
-    log "installing ${missing[*]}"
-    apt_get update -qq
-    apt_get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
-fi
+scripts/install_missing.sh debian_qt "${needs[@]}"
 version=$(dpkg-query -W -f='${Version}' qt6-base-dev)
 prefix="$cache/qt-$version-$target-$key"
 if [[ "$target" == wasm ]]; then

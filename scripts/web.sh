@@ -44,17 +44,7 @@ release=$(. /etc/os-release && echo "$VERSION_CODENAME")
 if [[ "$release" == trixie ]]; then
     needs=(cmake ninja-build emscripten qt6-base-dev qt6-base-dev-tools python3-fonttools
         fonts-wqy-microhei fonts-freefont-ttf librsvg2-bin zip)
-    missing=()
-    for package in "${needs[@]}"; do
-        [[ "$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null)" == "install ok installed" ]] ||
-            missing+=("$package")
-    done
-    if ((${#missing[@]})); then
-        log "installing ${missing[*]}"
-        "${sudo[@]}" apt-get -o DPkg::Lock::Timeout=600 update -qq
-        "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 \
-            install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
-    fi
+    scripts/install_missing.sh web "${needs[@]}"
     qt=$("${sudo[@]}" scripts/debian_qt.sh wasm)
     # The stand-in for an emsdk that Qt was built with (scripts/debian_qt.sh).
     export EMSDK

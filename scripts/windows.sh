@@ -38,17 +38,7 @@ esac
 log() { echo "windows: $*" >&2; }
 sudo=()
 [[ $(id -u) -eq 0 ]] || sudo=(sudo)
-install_missing() {
-    local missing=() package
-    for package; do
-        [[ "$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null)" == "install ok installed" ]] || missing+=("$package")
-    done
-    ((${#missing[@]})) || return 0
-    log "installing ${missing[*]}"
-    "${sudo[@]}" apt-get -o DPkg::Lock::Timeout=600 update -qq
-    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 \
-        install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
-}
+install_missing() { scripts/install_missing.sh windows "$@"; }
 version=$(sed -n 's/^project(key-converter VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 name=key-converter-$version-windows-x64
 mkdir -p "$out"

@@ -23,20 +23,8 @@ SCREENSHOTS=${SCREENSHOTS:-$(dirname "$dist")/web-e2e-screenshots}
 # What the browsers need, from Debian. Node's own npm comes with nodesource's
 # nodejs, which conflicts with Debian's npm package: npm only where none is.
 packages=(chromium firefox-esr webkit2gtk-driver xvfb x11-utils xclip dbus-daemon python3 nodejs)
-missing=()
-for package in "${packages[@]}"; do
-    [[ "$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null)" == "install ok installed" ]] ||
-        missing+=("$package")
-done
-command -v npm >/dev/null || missing+=(npm)
-if ((${#missing[@]})); then
-    sudo=()
-    [[ $(id -u) -eq 0 ]] || sudo=(sudo)
-    echo "web tests: installing ${missing[*]}"
-    "${sudo[@]}" apt-get -o DPkg::Lock::Timeout=600 update -qq
-    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 \
-        install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
-fi
+command -v npm >/dev/null || packages+=(npm)
+"$here/../../scripts/install_missing.sh" "web tests" "${packages[@]}"
 # The driver's packages, exactly as the lockfile has them.
 if ! cmp -s "$here/package-lock.json" "$here/node_modules/.installed-lock.json" 2>/dev/null; then
     (cd "$here" && npm ci --no-audit --no-fund --loglevel=error)

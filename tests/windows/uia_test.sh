@@ -22,16 +22,7 @@ if [[ -z "${KEYCONV_IN_DEBIAN_ROOT:-}" ]] && ! dpkg --compare-versions "${wine_h
     exit
 fi
 needs=(wine wine64 xvfb xdotool x11-utils dbus-daemon unzip fonts-wqy-microhei g++-mingw-w64-x86-64-posix)
-missing=()
-for package in "${needs[@]}"; do
-    [[ "$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null)" == "install ok installed" ]] || missing+=("$package")
-done
-if ((${#missing[@]})); then
-    echo "uia_test: installing ${missing[*]}" >&2
-    apt-get -o DPkg::Lock::Timeout=600 update -qq
-    DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends \
-        "${missing[@]}" >/dev/null
-fi
+scripts/install_missing.sh uia_test "${needs[@]}"
 tools=$(mktemp -d)
 trap 'rm -rf "$tools"' EXIT
 x86_64-w64-mingw32-g++-posix -O2 -municode -static -o "$tools/uia_walk.exe" tests/windows/uia_walk.cpp \
